@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages TORVEL needs to build, run and test, when any is missing.
+# Runs apt-get as root, through sudo otherwise; says clearly what to do when neither works.
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libpng-dev libsdl2-dev)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(xvfb xdotool x11-utils clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "torvel: installing Debian packages: ${missing[*]}" >&2
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "torvel: these Debian packages are missing: ${missing[*]}" >&2
+  echo "torvel: install them as root (apt-get install ${missing[*]}) and run this command again." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the benchmarks once
+# (as a smoke run). Installs missing Debian packages first.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+"$root/scripts/deps.sh" --test
+
+echo "== release build"
+cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/test" -j"$jobs"
+echo "== tests"
+(cd "$root/build/test" && ctest --output-on-failure -j"$jobs")
+echo "== benchmarks (smoke run)"
+"$root/build/test/torvel_bench" --benchmark_min_time=0.01 >/dev/null
+
+echo "== sanitizer build"
+cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTORVEL_SANITIZE=ON \
+  -DTORVEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build/sanitize" -j"$jobs"
+echo "== tests under the sanitizers"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
+echo "== all tests passed"

@@ -1,0 +1,6 @@
+// TORVEL's entry point.
+#include "app/cli.h"
+
+int main(int argc, char** argv) {
+  return torvel::runTorvel(argc, argv);
+}

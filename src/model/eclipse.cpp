@@ -1,0 +1,101 @@
+#include "model/eclipse.h"
+
+#include "numeric/numeric.h"
+
+// Statements 2201-2215 name the places a fault can be reported from in the error line.
+
+namespace torvel {
+
+using num::at;
+using num::store;
+using num::x;
+
+namespace {
+
+// The angle the common chord subtends at the centre of a disc of radius r, for the half
+// chord h. When h reaches the radius (exactly, or just beyond it through rounding) the chord
+// passes through the centre, and the angle is a half turn.
+float chordAngle(Ext h, Ext r, Ext pi) {
+  const Ext leg = num::sq(r) - num::sq(h);
+  if (leg <= 0) return store(pi);
+  return store(num::atan(h / num::root(leg)) * 2);
+}
+
+}  // namespace
+
+void computeEclipse(const SystemParameters& p, ModelState& m) {
+  const Ext r1 = x(p.radius1);
+  const Ext r2 = x(p.radius2);
+  const Ext d = x(m.projectedDistance);
+  // The star behind is star 2 when it is farther; at equal depths star 1 counts as behind.
+  const bool star2Behind = m.position2.z < m.position1.z;
+
+  if (!(r1 - r2 <= d)) {
+    // Star 2's disc lies wholly inside star 1's.
+    m.eclipseCase = EclipseCase::inside;
+    at(2201);
+    if (star2Behind) {
+      m.visibleArea2 = 0;
+    } else {
+      m.visibleArea1 = store(x(m.visibleArea1) - x(m.visibleArea2));
+    }
+  } else if (r2 + r1 <= d) {
+    m.eclipseCase = EclipseCase::apart;
+  } else {
+    // Partial overlap: first H = (d h)^2, which only rounding can make negative, close to
+    // where the outlines touch; then there is no chord to form and the step plots nothing.
+    at(2202);
+    m.halfChord = store(num::sq(r2) * num::sq(r1));
+    at(2203);
+    m.halfChord = store(x(m.halfChord) - num::sq((num::sq(d) - num::sq(r1)) - num::sq(r2)) * 0.25);
+    if (m.halfChord < 0) {
+      m.lightComputed = false;
+      return;
+    }
+    at(2204);
+    m.halfChord = store(num::root(num::div(x(m.halfChord), num::sq(d))));
+    const Ext h = x(m.halfChord);
+
+    at(2205);
+    m.chordAngle1 = chordAngle(h, r1, x(p.pi));
+    at(2206);
+    m.chordAngle2 = chordAngle(h, r2, x(p.pi));
+
+    const Ext a1 = x(m.chordAngle1);
+    const Ext a2 = x(m.chordAngle2);
+    at(2207);
+    m.segmentArea1 = store(num::sq(r1) * 0.5 * (a1 - num::sin(a1)));
+    at(2208);
+    m.segmentArea2 = store(num::sq(r2) * 0.5 * (a2 - num::sin(a2)));
+    const Ext s1 = x(m.segmentArea1);
+    const Ext s2 = x(m.segmentArea2);
+
+    at(2209);
+    if (num::root(num::sq(r1) - num::sq(r2)) <= d) {
+      // The chord lies between the two centres: the overlap is S1 + S2.
+      m.eclipseCase = EclipseCase::chordOutside;
+      at(2210);
+      if (star2Behind) {
+        m.visibleArea2 = store((x(m.visibleArea2) - s1) - s2);
+      } else {
+        m.visibleArea1 = store((x(m.visibleArea1) - s1) - s2);
+      }
+    } else {
+      // The chord lies beyond star 2's centre: more than half of star 2 covers star 1.
+      m.eclipseCase = EclipseCase::chordBeyond;
+      at(2211);
+      if (star2Behind) {
+        m.visibleArea2 = store(s2 - s1);
+      } else {
+        m.visibleArea1 = store(((x(m.visibleArea1) - x(m.visibleArea2)) + s2) - s1);
+      }
+    }
+  }
+
+  at(2212);
+  m.receivedLight =
+      store(x(m.visibleArea2) * x(p.luminosity2) + x(m.visibleArea1) * x(p.luminosity1));
+  m.lightComputed = true;
+}
+
+}  // namespace torvel

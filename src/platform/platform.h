@@ -1,0 +1,70 @@
+// The platform boundary: the few things the screen services need from the machine.
+//
+// A backend shows the visual page, hands out keys from a keyboard queue, reports Ctrl+Break,
+// sounds the beep and gives the display back. The core never sees a window system; SDL stays
+// inside its own backend, and the headless backend implements the same methods for scripts
+// and tests. A new backend is this checklist:
+//
+//   setStopFlag  before open; the backend sets the flag on Ctrl+Break, at any time
+//   open         once, when the display enters its graphics mode; `pages` stays valid
+//                until close
+//   refresh      any number of times between open and close: the visual page was
+//                switched or drawn on, show it when convenient
+//   pollKey      the main cycle's look at the keyboard, once per step; never waits for a
+//                key (a paced backend may sleep here until the step's time has come)
+//   waitKey      a line input waiting for a key; sleeps until one arrives
+//   discardKeys  drops every key waiting in the queue
+//   beep         starts the bell tone and returns at once
+//   close        once, last: gives the display back
+//
+// pollKey and waitKey may throw SessionEnd when the session must end now (the key script is
+// used up, the window was closed, a signal arrived); the top level then ends the program
+// cleanly with the status it carries.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "platform/page.h"
+
+namespace torvel::platform {
+
+// A key from the queue: a character code, or code 0 with the scan code of a key that has
+// no character.
+struct Key {
+  std::uint8_t code = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+// Thrown by a backend when the session ends from outside the program.
+struct SessionEnd {
+  int status = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  void setStopFlag(std::atomic<bool>* flag) { stopFlag_ = flag; }
+
+  virtual void open(const PageSet& pages) = 0;
+  virtual void refresh() {}
+  virtual std::optional<Key> pollKey() = 0;
+  virtual Key waitKey() = 0;
+  virtual void discardKeys() = 0;
+  virtual void beep() = 0;
+  virtual void close() = 0;
+
+ protected:
+  // Called by the backend when the user presses Ctrl+Break.
+  void requestStop() {
+    if (stopFlag_ != nullptr) stopFlag_->store(true);
+  }
+
+ private:
+  std::atomic<bool>* stopFlag_ = nullptr;
+};
+
+}  // namespace torvel::platform

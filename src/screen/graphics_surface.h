@@ -1,0 +1,98 @@
+// The graphics surface: two 640 x 350 pages of 16 colours, one drawn on (active) and one
+// shown (visual), with the drawing operations the program uses.
+//
+// Every operation takes reals, rounds each argument to a pixel (half to even) before anything
+// else and clips to the page, so each primitive only loops over the pixels it sets. The
+// surface does not know about text; the text console draws its cells through setPixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "numeric/numeric.h"
+#include "platform/page.h"
+#include "platform/platform.h"
+
+namespace torvel::screen {
+
+inline constexpr int kScreenWidth = platform::kPageWidth;
+inline constexpr int kScreenHeight = platform::kPageHeight;
+inline constexpr int kGraphicsMode = 9;
+inline constexpr int kDefaultColour = 15;
+
+// Enough pending seeds for any fill of a 640 x 350 page: at most one per run of a row, and a
+// row holds at most 320 runs (see floodFill).
+inline constexpr std::size_t kDefaultSeedCapacity =
+    static_cast<std::size_t>(kScreenHeight) * (kScreenWidth / 2);
+
+class GraphicsSurface {
+ public:
+  explicit GraphicsSurface(platform::Platform& platform,
+                           std::size_t seedCapacity = kDefaultSeedCapacity);
+
+  // The first call, with the mode alone: enters mode 9, clears both pages, pages 0/0.
+  void selectScreen(Ext mode);
+  // Every later call: the mode (already in force) and the active and visual pages.
+  void selectScreen(Ext mode, Ext colourSwitch, Ext activePage, Ext visualPage);
+
+  void clearScreen();
+  void setClearHook(std::function<void()> hook);
+
+  void drawBox(Ext x1, Ext y1, Ext x2, Ext y2, Ext colour);
+  void fillBox(Ext x1, Ext y1, Ext x2, Ext y2, Ext colour);
+  void drawCircle(Ext x, Ext y, Ext radius, Ext colour);
+  void floodFill(Ext x, Ext y, Ext fillColour, Ext borderColour);
+
+  // One pixel of the active page; integer coordinates on the screen.
+  void setPixel(int x, int y, int colour);
+  int getPixel(int x, int y) const;
+
+  // Gives the display back; once, when the program ends. Safe to call when no mode is set: the
+  // platform is closed only if the first selectScreen opened it, and only once.
+  void closeScreen();
+
+  bool modeSelected() const { return modeSelected_; }
+  int activePage() const { return active_; }
+  int visualPage() const { return pages_.visual; }
+  const platform::Page& page(int n) const { return pages_.page[static_cast<std::size_t>(n)]; }
+  platform::Page& activePageData() { return pages_.page[static_cast<std::size_t>(active_)]; }
+  const platform::PageSet& pages() const { return pages_; }
+  platform::Platform& platform() { return platform_; }
+
+  // The largest number of seeds the last fills had pending at once (for tests and tuning).
+  std::size_t peakSeeds() const { return peakSeeds_; }
+
+ private:
+  void requireMode() const;
+  void hline(int x1, int x2, int y, std::uint8_t colour);  // callers clip nothing; it clips
+  void vline(int x, int y1, int y2, std::uint8_t colour);
+  void plot(int x, int y, std::uint8_t colour);  // skips pixels off the page
+  void visualChanged();
+  void drawnOn();  // a primitive finished: show it if it went to the visual page
+  void enterMode();
+  template <bool kMarked>
+  void fillFrom(int x, int y, std::uint8_t fill, std::uint8_t border);
+
+  platform::Platform& platform_;
+  platform::PageSet pages_;
+  int active_ = 0;
+  bool modeSelected_ = false;
+  bool opened_ = false;
+  bool closed_ = false;
+  std::function<void()> clearHook_;
+  // A pending seed: a painted run of a row whose neighbours above and below are unexamined.
+  struct Seed {
+    std::int16_t y, left, right;
+  };
+  std::vector<Seed> seeds_;  // set aside in advance; the fill never allocates
+  std::size_t seedCapacity_;
+  std::size_t peakSeeds_ = 0;
+  // Pixels painted by the running fill carry its generation, so a fill whose colour is not the
+  // border colour does not pass over its own paint again.
+  std::vector<std::uint16_t> marks_;
+  std::uint16_t markGeneration_ = 0;
+};
+
+}  // namespace torvel::screen

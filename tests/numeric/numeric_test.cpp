@@ -1,0 +1,80 @@
+#include "numeric/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace torvel {
+namespace {
+
+ErrorCode faultOf(auto&& statement) {
+  try {
+    statement();
+  } catch (const RunError& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "the statement did not fault";
+  return ErrorCode::invalidArgument;
+}
+
+TEST(Numeric, StoreRoundsToNearestSinglePrecisionTiesToEven) {
+  EXPECT_EQ(num::store(3.1415927), 3.14159274f);
+  // 1 + 2^-24 lies exactly between 1 and the next float: ties go to the even one, 1.
+  EXPECT_EQ(num::store(1.0L + std::ldexp(1.0L, -24)), 1.0f);
+  // 1 + 3 * 2^-24 lies between 1 + 2^-23 (odd) and 1 + 2^-22 (even).
+  EXPECT_EQ(num::store(1.0L + 3 * std::ldexp(1.0L, -24)), 1.0f + std::ldexp(1.0f, -22));
+}
+
+TEST(Numeric, StoreBeyondSinglePrecisionIsOverflowAndTinyValuesAreSilent) {
+  EXPECT_EQ(faultOf([] { num::store(1e39L); }), ErrorCode::overflow);
+  EXPECT_EQ(faultOf([] { num::store(-1e300L); }), ErrorCode::overflow);
+  EXPECT_EQ(num::store(1e-50L), 0.0f);
+  EXPECT_GT(num::store(1e-40L), 0.0f);  // subnormal, no fault
+}
+
+TEST(Numeric, DivisionByZeroIsErrorElevenAlsoForZeroByZero) {
+  EXPECT_EQ(faultOf([] { num::div(1, 0); }), ErrorCode::divisionByZero);
+  EXPECT_EQ(faultOf([] { num::div(0, 0); }), ErrorCode::divisionByZero);
+  EXPECT_EQ(num::div(1, 4), 0.25L);
+}
+
+TEST(Numeric, RootAndFractionalPowerOfNegativeValuesAreErrorFive) {
+  EXPECT_EQ(faultOf([] { num::root(-1e-30L); }), ErrorCode::invalidArgument);
+  EXPECT_EQ(faultOf([] { num::power(-0.25L, 1.5L); }), ErrorCode::invalidArgument);
+  EXPECT_EQ(num::root(0), 0);
+  EXPECT_EQ(num::root(2.25L), 1.5L);
+}
+
+TEST(Numeric, PowerFollowsTheConventions) {
+  EXPECT_EQ(num::power(1, 1.5L), 1.0L);  // 2^(1.5 log2 1) is exactly 1
+  EXPECT_EQ(num::power(-3, 2), 9.0L);    // whole exponents multiply, any sign
+  EXPECT_EQ(num::power(0, 1.5L), 0.0L);
+  EXPECT_EQ(faultOf([] { num::power(0, -2); }), ErrorCode::divisionByZero);
+  EXPECT_NEAR(static_cast<double>(num::power(0.75L, 1.5L)), std::pow(0.75, 1.5), 1e-15);
+}
+
+TEST(Numeric, FaultsCarryTheStatementTheyOccurredIn) {
+  num::at(4242);
+  try {
+    num::div(0, 0);
+    FAIL();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.stopPosition(), 4242);
+    EXPECT_EQ(e.number(), 11);
+  }
+}
+
+TEST(Numeric, SixteenBitConversionRoundsHalfToEvenAndChecksRange) {
+  struct Case {
+    long double in;
+    int out;
+  } cases[] = {{14.5L, 14}, {15.5L, 16},       {-0.5L, 0},
+               {-1.5L, -2}, {32767.4L, 32767}, {-32768.5L, -32768}};
+  for (const auto& c : cases) EXPECT_EQ(num::toInt16(c.in), c.out) << c.in;
+  EXPECT_EQ(faultOf([] { num::toInt16(32767.5L); }), ErrorCode::overflow);
+  EXPECT_EQ(faultOf([] { num::toInt16(-32768.6L); }), ErrorCode::overflow);
+}
+
+}  // namespace
+}  // namespace torvel

@@ -1,0 +1,202 @@
+// Reading number and text items from a typed line.
+#include "screen/number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace torvel::screen {
+namespace {
+
+using namespace std::string_literals;
+
+struct NumberRow {
+  std::string line;
+  Ext expected;
+  std::size_t positionAfter;
+};
+
+void expectNumbers(std::initializer_list<NumberRow> rows) {
+  for (const NumberRow& row : rows) {
+    SCOPED_TRACE("line \"" + row.line + "\"");
+    std::size_t position = 0;
+    EXPECT_EQ(readNumberItem(row.line, position), row.expected);
+    EXPECT_EQ(position, row.positionAfter);
+  }
+}
+
+TEST(ReadNumberItem, ReadsDecimalNumbers) {
+  expectNumbers({
+      {"  -1.5e1", -15, 8},
+      {"+.25", 0.25, 4},
+      {"5.", 5, 2},
+      {"0.25", 0.25, 4},
+      {"1.5D2", 150, 5},
+      {"2d-1", 0.2L, 4},
+      {"12abc", 12, 2},
+      {"1.2.3", 1.2L, 3},
+      {"\t\n 7 \t", 7, 6},
+  });
+}
+
+TEST(ReadNumberItem, GivesZeroWhenThePatternFails) {
+  expectNumbers({
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {".", 0, 1},
+      {"1e", 0, 2},
+      {"1e+x", 0, 3},
+      {"- 5", 0, 2},
+      {"1234567890123456789", 0, 19},
+      {"0000000000000000001", 0, 19},
+      {"1E307", 0, 5},
+      {"1E-307", 0, 6},
+      {"0.01E-305", 0, 9},
+      {"1E325", 0, 5},
+  });
+}
+
+TEST(ReadNumberItem, TakesTheNearestExtendedReal) {
+  expectNumbers({
+      {"123456789012345678", 123456789012345678.0L, 18},
+      {"000000000000000001", 1, 18},
+      {"0.1", 0.1L, 3},
+      {"1E306", 1e306L, 5},
+      {"0.1E307", 1e306L, 7},
+      {"1000E304", 1e307L, 8},
+      {"1E-306", 1e-306L, 6},
+      {"123456789012345678E-306", 123456789012345678e-306L, 23},
+      {"1E-0000000000000005", 1e-5L, 19},
+  });
+}
+
+TEST(ReadNumberItem, ReadsNumbersInOtherBases) {
+  expectNumbers({
+      {"&H1F", 31, 4},
+      {"&hff", 255, 4},
+      {"&17", 15, 3},
+      {"&O17", 15, 4},
+      {"&q17", 15, 4},
+      {"&B101", 5, 5},
+      {"&b102", 2, 4},
+      {"&HFFFF", -1, 6},
+      {"&H8000", -32768, 6},
+      {"&H7FFF", 32767, 6},
+      {"&177777", -1, 7},
+      {"&H10000", 0, 7},
+      {"&H", 0, 2},
+      {"&9", 0, 1},
+  });
+}
+
+TEST(ReadNumberItem, PassesOverTheFollowingComma) {
+  expectNumbers({
+      {"1,2", 1, 2},
+      {" 12 ,\t7", 12, 6},
+      {"&HFF , x", 255, 7},
+      {"abc,1", 0, 0},
+      {", 3", 0, 2},
+  });
+  const std::string line = "1, -2.5 ,3";
+  std::size_t position = 0;
+  EXPECT_EQ(readNumberItem(line, position), 1);
+  EXPECT_EQ(readNumberItem(line, position), -2.5);
+  EXPECT_EQ(readNumberItem(line, position), 3);
+  EXPECT_EQ(position, line.size());
+}
+
+TEST(ReadNumberItem, ReadsNegativeZeroAsPlainZero) {
+  std::size_t position = 0;
+  EXPECT_FALSE(std::signbit(readNumberItem("-0.000", position)));
+}
+
+TEST(ReadNumberItem, LeavesRangeChecksToTheStore) {
+  std::size_t position = 0;
+  const Ext large = readNumberItem("1E306", position);
+  EXPECT_THROW(
+      {
+        try {
+          num::store(large);
+        } catch (const RunError& error) {
+          EXPECT_EQ(error.code(), ErrorCode::overflow);
+          throw;
+        }
+      },
+      RunError);
+  position = 0;
+  EXPECT_EQ(num::store(readNumberItem("1E-50", position)), 0.0f);
+  position = 0;
+  EXPECT_EQ(num::store(readNumberItem("123456789012345678", position)), 123456789012345678.0f);
+}
+
+// Any bytes at all read as finite numbers and leave the position inside the line.
+TEST(ReadNumberItem, StaysFiniteAndInsideAnyLine) {
+  std::mt19937 random(20240611);
+  const std::string alphabet = "0123456789.+-eEdD&HhOoBbQq, \t\n\"x"s + '\0';
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t length = random() % 40;
+    std::string line;
+    const bool anyByte = round % 2 == 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      line += anyByte ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+    }
+    std::size_t position = 0;
+    while (position < line.size()) {
+      const std::size_t before = position;
+      const Ext value = readNumberItem(line, position);
+      ASSERT_TRUE(std::isfinite(value)) << line;
+      ASSERT_LE(position, line.size()) << line;
+      if (position == before) ++position;  // an item that does not move: step over it
+    }
+    position = 0;
+    while (position < line.size()) {
+      const std::size_t before = position;
+      readTextItem(line, position);
+      // A text item always moves on, so reading items in a loop cannot stall.
+      ASSERT_GT(position, before) << line;
+      ASSERT_LE(position, line.size()) << line;
+    }
+  }
+}
+
+TEST(SkipBlanks, PassesSpacesTabsAndLineFeedsOnly) {
+  std::size_t position = 0;
+  skipBlanks(" \t\n\rx", position);
+  EXPECT_EQ(position, 3);
+  position = 2;
+  skipBlanks("ab", position);
+  EXPECT_EQ(position, 2);
+}
+
+struct TextRow {
+  std::string line;
+  std::string expected;
+  std::size_t positionAfter;
+};
+
+TEST(ReadTextItem, ReadsQuotedAndPlainItems) {
+  const TextRow rows[] = {
+      {"", "", 0},
+      {"  hello world ,next", "hello world ", 15},
+      {"\"a,b\"  , x", "a,b", 8},
+      {"\"a\"b,c", "a", 3},
+      {" \"\"", "", 3},
+      {"no comma\t", "no comma\t", 9},
+      {",", "", 1},
+      {"a\0b,c"s, "a\0b"s, 4},
+      {"\xff\x80", "\xff\x80", 2},
+      // An unclosed quote takes the rest of the line.
+      {"\"open, still", "open, still", 12},
+  };
+  for (const TextRow& row : rows) {
+    SCOPED_TRACE("line \"" + row.line + "\"");
+    std::size_t position = 0;
+    EXPECT_EQ(readTextItem(row.line, position), row.expected);
+    EXPECT_EQ(position, row.positionAfter);
+  }
+}
+
+}  // namespace
+}  // namespace torvel::screen
