@@ -1,13 +1,25 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "flow/curve.h"
+#include "flow/program.h"
+#include "flow/trace.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/key_script.h"
+#include "platform/png.h"
+#include "screen/screen_services.h"
+#ifdef TORVEL_HAVE_SDL
+#include "platform/sdl/sdl_platform.h"
+#endif
 
 #ifndef TORVEL_VERSION
 #define TORVEL_VERSION "0"
@@ -50,12 +62,137 @@ bool parsePasses(const std::string& text, long& passes) {
   return passes >= 1;
 }
 
+// What the program run needs from the command line.
+struct RunOptions {
+  bool headless = false;
+  std::string keys;
+  std::string keysFile;
+  std::string capture;
+  std::string capturePage = "visual";
+  std::string trace;
+  int scale = 2;
+  std::string aspect = "4:3";
+  bool fullscreen = false;
+  int speed = 60;
+  bool mute = false;
+};
+
+std::optional<std::string> readWholeFile(const std::string& path, std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot read the key file '" + path + "': " + std::strerror(errno);
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return "cannot read the key file '" + path + "'";
+  return std::nullopt;
+}
+
+int usageError(const std::string& message) {
+  std::cerr << "torvel: " << message << "\n";
+  return kUsageError;
+}
+
+// Runs the program on the chosen platform; everything is checked before anything runs.
+int runInteractive(const RunOptions& options) {
+  std::optional<platform::KeyScript> script;
+  if (!options.keys.empty() || !options.keysFile.empty()) {
+    std::string text = options.keys;
+    if (!options.keysFile.empty()) {
+      if (auto problem = readWholeFile(options.keysFile, text)) return usageError(*problem);
+    }
+    auto parsed = platform::parseKeyScript(text);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+      return usageError("bad key script: " + *problem);
+    }
+    script = std::get<platform::KeyScript>(std::move(parsed));
+  }
+  if (!options.capture.empty()) {
+    if (auto problem = platform::checkWritable(options.capture)) return usageError(*problem);
+  }
+
+  std::unique_ptr<platform::Platform> backend;
+  if (options.headless) {
+    backend = std::make_unique<platform::HeadlessPlatform>(script.value_or(platform::KeyScript{}));
+  } else {
+#ifdef TORVEL_HAVE_SDL
+    platform::sdl::WindowOptions window;
+    window.scale = options.scale;
+    window.aspect = options.aspect == "1:1" ? platform::sdl::WindowOptions::Aspect::square
+                                            : platform::sdl::WindowOptions::Aspect::fourThree;
+    window.fullscreen = options.fullscreen;
+    window.speed = options.speed;
+    window.mute = options.mute;
+    std::string problem;
+    backend = platform::sdl::createSdlPlatform(window, &problem);
+    if (!backend) return usageError(problem);
+    (void)script;  // SCRIPTED-WINDOW: pending
+#else
+    return usageError("this build has no window; use --headless");
+#endif
+  }
+
+  TraceFile trace;
+  if (!options.trace.empty()) {
+    if (auto problem = trace.open(options.trace)) return usageError(*problem);
+  }
+
+  auto screen = std::make_unique<screen::ScreenServices>(*backend);
+  const ProgramEnd end = runProgram(*screen, trace.isOpen() ? &trace : nullptr);
+  int status = end.status;
+  if (!end.errorLine.empty()) std::cerr << end.errorLine << "\n";
+
+  if (!options.capture.empty()) {
+    const platform::PageSet& pages = screen->surface.pages();
+    const int page = options.capturePage == "0" ? 0 : options.capturePage == "1" ? 1 : pages.visual;
+    if (auto problem =
+            platform::writePagePng(pages.page[static_cast<std::size_t>(page)], options.capture)) {
+      std::cerr << "torvel: " << *problem << "\n";
+      if (status == 0) status = 1;
+    }
+  }
+  if (auto problem = trace.finish()) {
+    std::cerr << "torvel: " << *problem << "\n";
+    if (status == 0) status = 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int runTorvel(int argc, char** argv) {
   CLI::App app{"TORVEL plots the light curve of an eclipsing binary star.", "torvel"};
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
+  RunOptions run;
+  app.add_flag("--headless", run.headless,
+               "Run without a window (keys from --keys, pictures by --capture)");
+  auto* keys =
+      app.add_option("--keys", run.keys, "Keys to type, e.g. \"{enter}5.2{enter}{wait 100}\"")
+          ->type_name("SCRIPT");
+  app.add_option("--keys-file", run.keysFile, "Read the key script from a file")
+      ->type_name("FILE")
+      ->excludes(keys);
+  app.add_option("--capture", run.capture,
+                 "At the end, write the shown page (or --capture-page) as a PNG picture")
+      ->type_name("FILE.png");
+  app.add_option("--capture-page", run.capturePage, "The page --capture writes: 0 or 1")
+      ->check(CLI::IsMember({"0", "1"}))
+      ->type_name("0|1");
+  app.add_option("--trace", run.trace, "Write one CSV row per step of the main cycle")
+      ->type_name("FILE.csv");
+  app.add_option("--scale", run.scale, "Starting window size: the page this many times over")
+      ->check(CLI::Range(1, 16))
+      ->type_name("N");
+  app.add_option("--aspect", run.aspect, "Show the pages at 4:3 (default) or with square pixels")
+      ->check(CLI::IsMember({"4:3", "1:1"}))
+      ->type_name("4:3|1:1");
+  app.add_flag("--fullscreen", run.fullscreen, "Start in full screen (Alt+Enter toggles)");
+  app.add_option("--speed", run.speed, "Steps of the main cycle per second, 0 for unpaced")
+      ->check(CLI::Range(0, 100000))
+      ->type_name("N");
+  app.add_flag("--mute", run.mute, "No beep");
 
   CLI::App* curve = app.add_subcommand(
       "curve", "Write the light curve of a parameter set to standard output as CSV.");
@@ -101,9 +238,7 @@ int runTorvel(int argc, char** argv) {
     return runCurve(options, stdout, stderr);
   }
 
-  std::cerr << "torvel: the interactive program is not available in this build yet; "
-               "use 'torvel curve'\n";
-  return kUsageError;
+  return runInteractive(run);
 }
 
 }  // namespace torvel

@@ -1,0 +1,102 @@
+#include "display/parameter_panel.h"
+
+#include <array>
+#include <string_view>
+
+#include "numeric/numeric.h"
+
+// Statements 3101-3112 name the places a fault can be reported from in the error line.
+
+namespace torvel {
+
+using num::at;
+using num::x;
+
+namespace {
+
+// One line of the panel: its text (21 characters, so every value starts at column 22), the
+// mask of its value(s) and the long label the dialogue shows for it.
+struct PanelLine {
+  std::string_view text;
+  std::string_view mask;
+  std::string_view label;
+};
+
+constexpr std::array<PanelLine, 7> kPanel{{
+    {"1. Incline Angle.... ", "##.## deg", "Incline Angle with respect to Viewer : "},
+    {"2. Periapsis Angle.. ", "###.# deg", "Periapsis Angle with respect to Viewer : "},
+    {"3. Eccentricity..... ", "##.##", "Eccentricity : "},
+    {"4. Mass Ratio....... ", "##.##", "Mass Ratio = Q = M2/M1 "},
+    {"5. Star Radius #1... ", "##.##", "Radius of Star #1 :"},
+    {"6. Star Radius #2... ", "##.##", "Radius of Star #2 : "},
+    {"7. Luminosity L1,L2. ", "##.## ", "Luminosity :"},
+}};
+
+}  // namespace
+
+void preparePage(screen::ScreenServices& screen, const SystemParameters& p, RunState& run,
+                 int page) {
+  screen::GraphicsSurface& s = screen.surface;
+  screen::TextConsole& con = screen.console;
+
+  // Page 0 is prepared out of sight while page 1 is on view; page 1 in view.
+  at(3101);
+  s.selectScreen(9, 0, page, 1);
+  s.clearScreen();
+  con.setCursor(2, 1);
+  con.printText("     P A R A M E T E R S ");
+  con.newLine();
+
+  // The radii are shown as fractions of the semimajor axis, formed without being stored.
+  at(3102);
+  const Ext values[7] = {x(p.inclinationDeg),
+                         x(p.periapsisDeg),
+                         x(p.eccentricity),
+                         x(p.massRatio),
+                         num::div(x(p.radius1), x(p.semimajorAxis)),
+                         num::div(x(p.radius2), x(p.semimajorAxis)),
+                         x(p.luminosity1)};
+  at(3103);
+  for (std::size_t i = 0; i < kPanel.size(); ++i) {
+    con.printText(kPanel[i].text);
+    screen.mask.setMask(kPanel[i].mask);
+    con.printText(screen.mask.formatNumber(values[i]));
+    if (i == 6) con.printText(screen.mask.formatNumber(x(p.luminosity2)));
+    con.newLine();
+    run.parameterLabels[i + 1] = std::string(kPanel[i].label);
+  }
+
+  con.newLine();
+  con.printText("Press parameter number to change");
+  con.newLine();
+  con.printText("values or press 'x' to exit.");
+  con.newLine();
+  con.newLine();
+  con.newLine();
+
+  // The vertical axis label, one letter per row from row 15; its last letter shares row 23
+  // with the horizontal one.
+  for (char letter : std::string_view("INTENSIT")) {
+    con.printText(std::string_view(&letter, 1));
+    con.newLine();
+  }
+  con.printText("T");
+  con.tabToColumn(35);
+  con.printText("T   I   M   E");
+  con.newLine();
+
+  // The graphics come after the text, so they are drawn over any long value.
+  at(3104);
+  s.drawCircle(220, 90, 5, x(p.colour1));
+  s.floodFill(220, 90, x(p.colour1), x(p.colour1));
+  at(3105);
+  s.drawCircle(220, 104, 5, x(p.colour2));
+  s.floodFill(220, 104, x(p.colour2), x(p.colour2));
+  // The start point of the curve, on both pages.
+  at(3106);
+  s.fillBox(x(run.prevPlotX), x(run.prevPlotY), 1 + x(run.prevPlotX), 1 + x(run.prevPlotY), 15);
+  at(3107);
+  s.drawBox(270, 0, 630, 170, 15);
+}
+
+}  // namespace torvel
