@@ -1,0 +1,85 @@
+#include "platform/headless/headless_platform.h"
+
+#include <utility>
+#include <variant>
+
+#include "platform/png.h"
+
+namespace torvel::platform {
+
+HeadlessPlatform::HeadlessPlatform(KeyScript script, std::optional<CaptureRequest> capture)
+    : script_(std::move(script)), capture_(std::move(capture)) {}
+
+void HeadlessPlatform::open(const PageSet& pages) {
+  pages_ = &pages;
+}
+
+// Everything up to the next wait goes into the queue at once, as a person types ahead of a
+// busy program; a Ctrl+Break on the way is pressed at that moment.
+void HeadlessPlatform::typeAhead() {
+  while (next_ < script_.size()) {
+    const ScriptItem& item = script_[next_];
+    if (const auto* wait = std::get_if<Wait>(&item)) {
+      if (wait->polls > 0) {
+        if (waitLeft_ == 0) waitLeft_ = wait->polls;
+        return;
+      }
+    } else if (const auto* key = std::get_if<Key>(&item)) {
+      queue_.push_back(*key);
+    } else {
+      requestStop();
+    }
+    ++next_;
+  }
+}
+
+std::optional<Key> HeadlessPlatform::pollKey() {
+  if (ended_) endRun();
+  typeAhead();
+  if (!queue_.empty()) {
+    const Key key = queue_.front();
+    queue_.pop_front();
+    return key;
+  }
+  if (next_ < script_.size()) {  // standing at a wait
+    if (--waitLeft_ == 0) ++next_;
+    if (next_ < script_.size()) return std::nullopt;
+  }
+  endRun();
+}
+
+Key HeadlessPlatform::waitKey() {
+  if (ended_) endRun();
+  typeAhead();
+  // Nobody waits at a prompt for a pause to pass: the next keys come at once.
+  while (queue_.empty() && next_ < script_.size()) {
+    waitLeft_ = 0;
+    ++next_;
+    typeAhead();
+  }
+  if (queue_.empty()) endRun();
+  const Key key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+void HeadlessPlatform::endRun() {
+  ended_ = true;
+  throw SessionEnd{0};
+}
+
+void HeadlessPlatform::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!capture_) return;
+  if (pages_ == nullptr) {
+    captureError_ = "cannot write " + capture_->path + ": the display was never opened";
+    return;
+  }
+  const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]
+                     : capture_->page == CapturedPage::page1 ? pages_->page[1]
+                                                             : pages_->shown();
+  captureError_ = writePagePng(page, capture_->path);
+}
+
+}  // namespace torvel::platform
