@@ -27,8 +27,9 @@ class CurveView final : public CycleView {
     timeStep_ = params.timeStep;
   }
   void stepDone(const StepRecord& record) override {
-    const std::string row = traceRow(record) + "\n";
-    std::fputs(row.c_str(), out_);
+    std::string row = traceRow(record);
+    row += '\n';
+    std::fwrite(row.data(), 1, row.size(), out_);
     // Each row is flushed, so the rows before a fault stay written.
     std::fflush(out_);
     lastPass_ = record.pass;

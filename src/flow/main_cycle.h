@@ -33,6 +33,13 @@ struct StepRecord {
   std::optional<PlotPoint> plot;  // when the light was computed
 };
 
+// Receives the record of every step, e.g. to write the trace.
+class StepSink {
+ public:
+  virtual ~StepSink() = default;
+  virtual void write(const StepRecord& record) = 0;
+};
+
 class CycleView {
  public:
   virtual ~CycleView() = default;

@@ -29,7 +29,7 @@ constexpr int kMode = 9;
 // A step as the user sees it: drawn on the hidden page, the pages exchanged at its start.
 class ScreenView final : public CycleView {
  public:
-  ScreenView(screen::ScreenServices& screen, TraceFile* trace) : screen_(screen), trace_(trace) {}
+  ScreenView(screen::ScreenServices& screen, StepSink* trace) : screen_(screen), trace_(trace) {}
 
   void selectPages(const RunState& run) override {
     at(1301);
@@ -58,7 +58,7 @@ class ScreenView final : public CycleView {
 
  private:
   screen::ScreenServices& screen_;
-  TraceFile* trace_;
+  StepSink* trace_;
 };
 
 // The rows the dialogue prints after the label, and its prompts.
@@ -162,7 +162,7 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, SystemParamet
   return CommandOutcome::restart;
 }
 
-ProgramEnd runProgram(screen::ScreenServices& screen, TraceFile* trace) {
+ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace) {
   SystemParameters params;
   RunState run;
   ModelState model;

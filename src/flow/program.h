@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "flow/trace.h"
+#include "flow/main_cycle.h"
 #include "model/records.h"
 #include "screen/screen_services.h"
 
@@ -33,8 +33,8 @@ struct ProgramEnd {
   std::string errorLine;  // the error line after an error stop, else empty
 };
 
-// Runs the whole program on the screen services; `trace` (when open) receives a row per
-// step. Always gives the display back before it returns.
-ProgramEnd runProgram(screen::ScreenServices& screen, TraceFile* trace);
+// Runs the whole program on the screen services; `steps` (when given) receives the record of
+// every step. Always gives the display back before it returns.
+ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps);
 
 }  // namespace torvel

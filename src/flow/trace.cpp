@@ -3,16 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace torvel {
 namespace {
 
+// Nine significant digits, as printf's %.9g writes them: enough for any single-precision value
+// to read back exactly.
 void appendReal(std::string& out, double v) {
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.9g", v);
-  out += buffer;
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
+  out.append(buffer, result.ptr);
 }
 
 void appendWhole(std::string& out, long v) {

@@ -19,7 +19,7 @@ std::string traceRow(const StepRecord& record);
 
 // A trace file written under a temporary name and renamed into place when finished, so no
 // half-written file ever stands under the requested name. Rows are flushed as they are written.
-class TraceFile {
+class TraceFile final : public StepSink {
  public:
   TraceFile() = default;
   TraceFile(const TraceFile&) = delete;
@@ -28,7 +28,7 @@ class TraceFile {
 
   // Creates the temporary file and writes the header; returns a message on failure.
   std::optional<std::string> open(const std::string& path);
-  void write(const StepRecord& record);
+  void write(const StepRecord& record) override;
   // Renames the finished file into place; returns a message on failure.
   std::optional<std::string> finish();
   // Removes the temporary file without publishing it.

@@ -1,5 +1,7 @@
 #include "model/orbit.h"
 
+#include <cmath>
+
 #include "numeric/numeric.h"
 
 // Statements 2101-2116 (computePositions) and 2121-2122 (advanceAnomaly) name the places a
@@ -12,11 +14,32 @@ using num::div;
 using num::store;
 using num::x;
 
+namespace {
+
+// The sine and cosine of the inclination, which stays the same for a whole run; computing them
+// once per value instead of once per step gives the very same numbers.
+struct Inclination {
+  float angle = 0;
+  Ext sine = 0;
+  Ext cosine = 1;
+};
+
+const Inclination& inclinationOf(float angle) {
+  thread_local Inclination last;
+  if (!(last.angle == angle) || std::signbit(last.angle) != std::signbit(angle)) {
+    last = Inclination{angle, num::sin(x(angle)), num::cos(x(angle))};
+  }
+  return last;
+}
+
+}  // namespace
+
 void computePositions(const SystemParameters& p, ModelState& m) {
   const Ext theta = x(m.trueAnomaly);
 
   at(2101);
-  m.separation = store(div(x(p.semiLatusRectum), x(p.eccentricity) * num::cos(theta) + 1));
+  const Ext cosTheta = num::cos(theta);
+  m.separation = store(div(x(p.semiLatusRectum), x(p.eccentricity) * cosTheta + 1));
   const Ext r = x(m.separation);
 
   // The sum of the radii is not rounded before the strict comparison.
@@ -24,12 +47,15 @@ void computePositions(const SystemParameters& p, ModelState& m) {
   m.contact = x(p.radius2) + x(p.radius1) > r;
 
   const Ext phi = theta + x(p.periapsis);
+  const Ext sinPhi = num::sin(phi);
+  const Inclination& incl = inclinationOf(p.inclination);
   at(2103);
-  m.relative.x = store(num::cos(phi) * r);
+  // With the periapsis at 0 the two angles are the same number, and so are their cosines.
+  m.relative.x = store((phi == theta ? cosTheta : num::cos(phi)) * r);
   at(2104);
-  m.relative.y = store(r * num::cos(x(p.inclination)) * num::sin(phi));
+  m.relative.y = store(r * incl.cosine * sinPhi);
   at(2105);
-  m.relative.z = store(r * num::sin(x(p.inclination)) * num::sin(phi));
+  m.relative.z = store(r * incl.sine * sinPhi);
 
   // Star 1 stands at q / (1 + q) of the relative vector on the far side, star 2 at
   // 1 / (1 + q) on its own side. The divisor of star 1 is formed as 1/q, then plus 1.

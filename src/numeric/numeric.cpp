@@ -67,8 +67,9 @@ Ext power(Ext base, Ext exponent) {
 }
 
 Ext roundHalfEven(Ext v) {
-  // The default rounding mode is to nearest, ties to even; nearbyint honours it.
-  return std::nearbyint(v);
+  // The default rounding mode is to nearest, ties to even; rint honours it (the inexact flag it may
+  // raise is never read).
+  return std::rint(v);
 }
 
 int toInt16(Ext v) {
@@ -78,11 +79,54 @@ int toInt16(Ext v) {
   return static_cast<int>(r);
 }
 
-Ext sin(Ext v) {
-  return std::sin(v);
+namespace {
+
+// pi/2 in three parts: the first two with 40-bit significands, so that k times them is exact
+// for |k| < 2^23, the third to full precision. Reducing by them keeps about 120 bits of pi/2,
+// far more than the extended result needs, and avoids the library's general reduction, which
+// is slow for every argument beyond pi/4.
+constexpr Ext kHalfPi1 = 0xc90fdaa221p-39L;
+constexpr Ext kHalfPi2 = 0x34611a6263p-78L;
+constexpr Ext kHalfPi3 = 0x3145c06e0e689481p-142L;
+constexpr Ext kReductionLimit = 0x1p22L;
+
+// Writes v as k * pi/2 + r with |r| <= pi/4 (about); returns k mod 4.
+int reduceQuadrant(Ext v, Ext& r) {
+  const Ext k = std::rint(v * (1 / (kHalfPi1 + kHalfPi2)));
+  r = ((v - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
+  return static_cast<int>(static_cast<long long>(k) & 3);
 }
+
+}  // namespace
+
+Ext sin(Ext v) {
+  if (!(std::fabs(v) < kReductionLimit)) return std::sin(v);
+  Ext r;
+  switch (reduceQuadrant(v, r)) {
+    case 0:
+      return std::sin(r);
+    case 1:
+      return std::cos(r);
+    case 2:
+      return -std::sin(r);
+    default:
+      return -std::cos(r);
+  }
+}
+
 Ext cos(Ext v) {
-  return std::cos(v);
+  if (!(std::fabs(v) < kReductionLimit)) return std::cos(v);
+  Ext r;
+  switch (reduceQuadrant(v, r)) {
+    case 0:
+      return std::cos(r);
+    case 1:
+      return -std::sin(r);
+    case 2:
+      return -std::cos(r);
+    default:
+      return std::sin(r);
+  }
 }
 Ext atan(Ext v) {
   return std::atan(v);

@@ -1,6 +1,7 @@
 // The whole program, run headless from key scripts: what the trace, the pages and the exit
 // status show afterwards.
 #include "flow/program.h"
+#include "flow/trace.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

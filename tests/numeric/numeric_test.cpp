@@ -76,5 +76,16 @@ TEST(Numeric, SixteenBitConversionRoundsHalfToEvenAndChecksRange) {
   EXPECT_EQ(faultOf([] { num::toInt16(-32768.6L); }), ErrorCode::overflow);
 }
 
+TEST(Numeric, SineAndCosineAgreeWithTheLibraryAcrossManyTurns) {
+  // The quadrant reduction must give the library's values to within a few extended ulps.
+  for (long double v = -2000; v < 2000; v += 0.37L) {
+    EXPECT_NEAR(static_cast<double>(num::sin(v)), static_cast<double>(std::sin(v)), 4e-16) << v;
+    EXPECT_NEAR(static_cast<double>(num::cos(v)), static_cast<double>(std::cos(v)), 4e-16) << v;
+  }
+  EXPECT_EQ(num::sin(0), 0);
+  EXPECT_EQ(num::cos(0), 1);
+  EXPECT_EQ(num::sin(1e30L), std::sin(1e30L));  // beyond the reduction the library decides
+}
+
 }  // namespace
 }  // namespace torvel

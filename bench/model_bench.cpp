@@ -1,0 +1,46 @@
+// The model alone: one step of the orbit and the eclipse, and the curve export.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "flow/curve.h"
+#include "flow/parameters.h"
+#include "model/eclipse.h"
+#include "model/orbit.h"
+
+namespace torvel {
+namespace {
+
+// One model step as the main cycle takes it: positions, eclipse, anomaly advance.
+void BM_ModelStep(benchmark::State& state) {
+  SystemParameters params;
+  RunState run;
+  loadDefaults(params, run);
+  recomputeDerived(params, run);
+  ModelState model;
+  long steps = 0;
+  for (auto _ : state) {
+    if (++steps % 199 == 0) model.trueAnomaly = 0;
+    computePositions(params, model);
+    computeEclipse(params, model);
+    advanceAnomaly(params, model);
+    benchmark::DoNotOptimize(model.receivedLight);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ModelStep);
+
+// The curve command writing its CSV (to /dev/null), per pass of 199 rows.
+void BM_CurvePasses(benchmark::State& state) {
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  CurveOptions options;
+  options.passes = state.range(0);
+  for (auto _ : state) runCurve(options, sink, stderr);
+  std::fclose(sink);
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 199);
+  state.counters["passes"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_CurvePasses)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace torvel
