@@ -108,13 +108,22 @@ int runInteractive(const RunOptions& options) {
     }
     script = std::get<platform::KeyScript>(std::move(parsed));
   }
+  std::optional<platform::CaptureRequest> capture;
   if (!options.capture.empty()) {
     if (auto problem = platform::checkWritable(options.capture)) return usageError(*problem);
+    capture = platform::CaptureRequest{
+        options.capture, options.capturePage == "0"   ? platform::CapturedPage::page0
+                         : options.capturePage == "1" ? platform::CapturedPage::page1
+                                                      : platform::CapturedPage::visual};
   }
 
   std::unique_ptr<platform::Platform> backend;
+  platform::HeadlessPlatform* front = nullptr;
   if (options.headless) {
-    backend = std::make_unique<platform::HeadlessPlatform>(script.value_or(platform::KeyScript{}));
+    auto headless = std::make_unique<platform::HeadlessPlatform>(
+        script.value_or(platform::KeyScript{}), capture);
+    front = headless.get();
+    backend = std::move(headless);
   } else {
 #ifdef TORVEL_HAVE_SDL
     platform::sdl::WindowOptions window;
@@ -127,7 +136,14 @@ int runInteractive(const RunOptions& options) {
     std::string problem;
     backend = platform::sdl::createSdlPlatform(window, &problem);
     if (!backend) return usageError(problem);
-    (void)script;  // SCRIPTED-WINDOW: pending
+    if (script || capture) {
+      // A script drives the window as it drives the headless mode; a capture is written when
+      // the display is given back.
+      auto scripted =
+          std::make_unique<platform::HeadlessPlatform>(script, capture, std::move(backend));
+      front = scripted.get();
+      backend = std::move(scripted);
+    }
 #else
     return usageError("this build has no window; use --headless");
 #endif
@@ -143,14 +159,9 @@ int runInteractive(const RunOptions& options) {
   int status = end.status;
   if (!end.errorLine.empty()) std::cerr << end.errorLine << "\n";
 
-  if (!options.capture.empty()) {
-    const platform::PageSet& pages = screen->surface.pages();
-    const int page = options.capturePage == "0" ? 0 : options.capturePage == "1" ? 1 : pages.visual;
-    if (auto problem =
-            platform::writePagePng(pages.page[static_cast<std::size_t>(page)], options.capture)) {
-      std::cerr << "torvel: " << *problem << "\n";
-      if (status == 0) status = 1;
-    }
+  if (front != nullptr && front->captureError()) {
+    std::cerr << "torvel: " << *front->captureError() << "\n";
+    if (status == 0) status = 1;
   }
   if (auto problem = trace.finish()) {
     std::cerr << "torvel: " << *problem << "\n";

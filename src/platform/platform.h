@@ -48,6 +48,7 @@ class Platform {
   virtual ~Platform() = default;
 
   void setStopFlag(std::atomic<bool>* flag) { stopFlag_ = flag; }
+  std::atomic<bool>* stopFlag() const { return stopFlag_; }
 
   virtual void open(const PageSet& pages) = 0;
   virtual void refresh() {}

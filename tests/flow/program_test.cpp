@@ -1,7 +1,6 @@
 // The whole program, run headless from key scripts: what the trace, the pages and the exit
 // status show afterwards.
 #include "flow/program.h"
-#include "flow/trace.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <variant>
 
+#include "flow/trace.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/key_script.h"
 #include "support/page_text.h"
@@ -225,7 +225,9 @@ TEST(Program, KeysThatCloseShowTheClosingScreen) {
     EXPECT_EQ(rowText(page, 6).substr(0, 58), std::string(11, ' ') + std::string(kCreditLine));
     EXPECT_EQ(rowText(page, 8).substr(0, 42), std::string(29, ' ') + "Press enter. ");
     for (int row = 1; row <= 25; ++row)
-      if (row != 5 && row != 6 && row != 8) EXPECT_EQ(rowTrimmed(page, row), "") << key << row;
+      if (row != 5 && row != 6 && row != 8) {
+        EXPECT_EQ(rowTrimmed(page, row), "") << key << row;
+      }
   }
   EXPECT_EQ(kContactLine.size(), 48u);
   EXPECT_EQ(kContactLine.substr(46), ". ");

@@ -10,8 +10,34 @@ namespace torvel::platform {
 HeadlessPlatform::HeadlessPlatform(KeyScript script, std::optional<CaptureRequest> capture)
     : script_(std::move(script)), capture_(std::move(capture)) {}
 
+HeadlessPlatform::HeadlessPlatform(std::optional<KeyScript> script,
+                                   std::optional<CaptureRequest> capture,
+                                   std::unique_ptr<Platform> display)
+    : display_(std::move(display)),
+      keysFromDisplay_(!script.has_value()),
+      script_(script ? std::move(*script) : KeyScript{}),
+      capture_(std::move(capture)) {}
+
 void HeadlessPlatform::open(const PageSet& pages) {
   pages_ = &pages;
+  if (display_) {
+    display_->setStopFlag(stopFlag());
+    display_->open(pages);
+  }
+}
+
+void HeadlessPlatform::refresh() {
+  if (display_) display_->refresh();
+}
+
+void HeadlessPlatform::discardKeys() {
+  queue_.clear();
+  if (display_) display_->discardKeys();
+}
+
+void HeadlessPlatform::beep() {
+  ++beeps_;
+  if (display_) display_->beep();
 }
 
 // Everything up to the next wait goes into the queue at once, as a person types ahead of a
@@ -34,6 +60,12 @@ void HeadlessPlatform::typeAhead() {
 }
 
 std::optional<Key> HeadlessPlatform::pollKey() {
+  if (display_) {
+    // The display paces the step and notices a closed window; its keys count only when no
+    // script drives the run.
+    const std::optional<Key> typed = display_->pollKey();
+    if (keysFromDisplay_) return typed;
+  }
   if (ended_) endRun();
   typeAhead();
   if (!queue_.empty()) {
@@ -49,6 +81,7 @@ std::optional<Key> HeadlessPlatform::pollKey() {
 }
 
 Key HeadlessPlatform::waitKey() {
+  if (keysFromDisplay_) return display_->waitKey();
   if (ended_) endRun();
   typeAhead();
   // Nobody waits at a prompt for a pause to pass: the next keys come at once.
@@ -71,6 +104,7 @@ void HeadlessPlatform::endRun() {
 void HeadlessPlatform::close() {
   if (closed_) return;
   closed_ = true;
+  if (display_) display_->close();
   if (!capture_) return;
   if (pages_ == nullptr) {
     captureError_ = "cannot write " + capture_->path + ": the display was never opened";

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,9 @@ struct CaptureRequest {
 class HeadlessPlatform : public Platform {
  public:
   explicit HeadlessPlatform(KeyScript script, std::optional<CaptureRequest> capture = std::nullopt);
+  // In front of `display`; keys from `script`, or from the display when there is none.
+  HeadlessPlatform(std::optional<KeyScript> script, std::optional<CaptureRequest> capture,
+                   std::unique_ptr<Platform> display);
 
   void open(const PageSet& pages) override;
   // The oldest queued key, or none; a poll during a wait uses up one of its polls. Throws
@@ -39,8 +43,9 @@ class HeadlessPlatform : public Platform {
   // The oldest queued key; an empty queue ends a pending wait at once. Throws SessionEnd{0}
   // when no key is left to give.
   Key waitKey() override;
-  void discardKeys() override { queue_.clear(); }
-  void beep() override { ++beeps_; }
+  void refresh() override;
+  void discardKeys() override;
+  void beep() override;
   // Writes the capture, if one was asked for; a failure is kept for captureError.
   void close() override;
 
@@ -58,6 +63,8 @@ class HeadlessPlatform : public Platform {
   void typeAhead();
   [[noreturn]] void endRun();
 
+  std::unique_ptr<Platform> display_;
+  bool keysFromDisplay_ = false;
   KeyScript script_;
   std::size_t next_ = 0;        // the first item not yet typed
   std::uint32_t waitLeft_ = 0;  // polls still owed to the wait at next_, once it is reached
