@@ -1,0 +1,31 @@
+// The window backend: the pages in a desktop window through SDL2, with the keyboard, the bell
+// and the pacing of the main cycle.
+//
+// This header is all the rest of the program sees of it; SDL itself stays in this folder.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace torvel::platform::sdl {
+
+struct WindowOptions {
+  // The starting size: the page shown this many times over (at least 1).
+  int scale = 2;
+  // fourThree shows the 640 x 350 pages at 4:3, as the tall pixels of the original display
+  // did, so the flattened circles look round; square shows every page pixel as a square.
+  enum class Aspect { fourThree, square } aspect = Aspect::fourThree;
+  bool fullscreen = false;
+  // Steps of the main cycle per second, one shown frame each; 0 runs as fast as it can.
+  int speed = 60;
+  bool mute = false;
+};
+
+// Opens the window system and prepares a hidden window, shown by open(). When there is no
+// display (or no window can be made), returns nullptr and sets *error to one line that names
+// --headless.
+std::unique_ptr<Platform> createSdlPlatform(const WindowOptions& options, std::string* error);
+
+}  // namespace torvel::platform::sdl

@@ -1,0 +1,295 @@
+#include "platform/sdl/key_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace torvel::platform::sdl {
+namespace {
+
+using Kind = KeyAction::Kind;
+
+KeyAction queued(std::uint8_t code, std::uint8_t scan = 0) {
+  return {Kind::key, Key{code, scan}, true};
+}
+KeyAction nothing(bool swallowText) {
+  return {Kind::none, {}, swallowText};
+}
+
+struct KeyDownCase {
+  const char* name;
+  KeyPress press;
+  KeyAction expected;
+};
+
+void PrintTo(const KeyDownCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeyDownMapping : public ::testing::TestWithParam<KeyDownCase> {};
+
+TEST_P(KeyDownMapping, GivesTheQueueKey) {
+  const KeyDownCase& c = GetParam();
+  const KeyAction action = mapKeyDown(c.press);
+  EXPECT_EQ(static_cast<int>(action.kind), static_cast<int>(c.expected.kind));
+  EXPECT_EQ(action.key.code, c.expected.key.code);
+  EXPECT_EQ(action.key.scan, c.expected.key.scan);
+  EXPECT_EQ(action.swallowText, c.expected.swallowText);
+}
+
+std::string caseName(const ::testing::TestParamInfo<KeyDownCase>& info) {
+  return info.param.name;
+}
+
+KeyPress key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  return {sym, SDL_SCANCODE_UNKNOWN, mod};
+}
+KeyPress keypad(SDL_Scancode scancode, Uint16 mod) {
+  return {SDL_SCANCODE_TO_KEYCODE(scancode), scancode, mod};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysWithoutCharacter, KeyDownMapping,
+    ::testing::Values(KeyDownCase{"Up", key(SDLK_UP), queued(0, 72)},
+                      KeyDownCase{"Down", key(SDLK_DOWN), queued(0, 80)},
+                      KeyDownCase{"Left", key(SDLK_LEFT), queued(0, 75)},
+                      KeyDownCase{"Right", key(SDLK_RIGHT), queued(0, 77)},
+                      KeyDownCase{"Home", key(SDLK_HOME), queued(0, 71)},
+                      KeyDownCase{"End", key(SDLK_END), queued(0, 79)},
+                      KeyDownCase{"PageUp", key(SDLK_PAGEUP), queued(0, 73)},
+                      KeyDownCase{"PageDown", key(SDLK_PAGEDOWN), queued(0, 81)},
+                      KeyDownCase{"Insert", key(SDLK_INSERT), queued(0, 82)},
+                      KeyDownCase{"Delete", key(SDLK_DELETE), queued(0, 83)},
+                      KeyDownCase{"F1", key(SDLK_F1), queued(0, 59)},
+                      KeyDownCase{"F2", key(SDLK_F2), queued(0, 60)},
+                      KeyDownCase{"F3", key(SDLK_F3), queued(0, 61)},
+                      KeyDownCase{"F4", key(SDLK_F4), queued(0, 62)},
+                      KeyDownCase{"F5", key(SDLK_F5), queued(0, 63)},
+                      KeyDownCase{"F6", key(SDLK_F6), queued(0, 64)},
+                      KeyDownCase{"F7", key(SDLK_F7), queued(0, 65)},
+                      KeyDownCase{"F8", key(SDLK_F8), queued(0, 66)},
+                      KeyDownCase{"F9", key(SDLK_F9), queued(0, 67)},
+                      KeyDownCase{"F10", key(SDLK_F10), queued(0, 68)},
+                      KeyDownCase{"F11", key(SDLK_F11), queued(0, 133)},
+                      KeyDownCase{"F12", key(SDLK_F12), queued(0, 134)},
+                      // Modifiers do not change these keys.
+                      KeyDownCase{"ShiftUp", key(SDLK_UP, KMOD_LSHIFT), queued(0, 72)},
+                      KeyDownCase{"CtrlLeft", key(SDLK_LEFT, KMOD_LCTRL), queued(0, 75)},
+                      KeyDownCase{"AltF1", key(SDLK_F1, KMOD_LALT), queued(0, 59)},
+                      KeyDownCase{"NumLockHome", key(SDLK_HOME, KMOD_NUM), queued(0, 71)}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlKeys, KeyDownMapping,
+    ::testing::Values(KeyDownCase{"Enter", key(SDLK_RETURN), queued(13)},
+                      KeyDownCase{"KeypadEnter", key(SDLK_KP_ENTER), queued(13)},
+                      KeyDownCase{"Backspace", key(SDLK_BACKSPACE), queued(8)},
+                      KeyDownCase{"Tab", key(SDLK_TAB), queued(9)},
+                      KeyDownCase{"Escape", key(SDLK_ESCAPE), queued(27)},
+                      KeyDownCase{"ShiftEnter", key(SDLK_RETURN, KMOD_RSHIFT), queued(13)},
+                      KeyDownCase{"CtrlBackspace", key(SDLK_BACKSPACE, KMOD_LCTRL), queued(8)}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Keypad, KeyDownMapping,
+    ::testing::Values(
+        // Num Lock off: the keypad is a cursor block.
+        KeyDownCase{"Kp8Up", keypad(SDL_SCANCODE_KP_8, KMOD_NONE), queued(0, 72)},
+        KeyDownCase{"Kp2Down", keypad(SDL_SCANCODE_KP_2, KMOD_NONE), queued(0, 80)},
+        KeyDownCase{"Kp4Left", keypad(SDL_SCANCODE_KP_4, KMOD_NONE), queued(0, 75)},
+        KeyDownCase{"Kp6Right", keypad(SDL_SCANCODE_KP_6, KMOD_NONE), queued(0, 77)},
+        KeyDownCase{"Kp7Home", keypad(SDL_SCANCODE_KP_7, KMOD_NONE), queued(0, 71)},
+        KeyDownCase{"Kp1End", keypad(SDL_SCANCODE_KP_1, KMOD_NONE), queued(0, 79)},
+        KeyDownCase{"Kp9PageUp", keypad(SDL_SCANCODE_KP_9, KMOD_NONE), queued(0, 73)},
+        KeyDownCase{"Kp3PageDown", keypad(SDL_SCANCODE_KP_3, KMOD_NONE), queued(0, 81)},
+        KeyDownCase{"Kp0Insert", keypad(SDL_SCANCODE_KP_0, KMOD_NONE), queued(0, 82)},
+        KeyDownCase{"KpPeriodDelete", keypad(SDL_SCANCODE_KP_PERIOD, KMOD_NONE), queued(0, 83)},
+        // Num Lock on: digits, which arrive as text.
+        KeyDownCase{"Kp8Digit", keypad(SDL_SCANCODE_KP_8, KMOD_NUM), nothing(false)},
+        KeyDownCase{"KpPeriodDigit", keypad(SDL_SCANCODE_KP_PERIOD, KMOD_NUM), nothing(false)},
+        KeyDownCase{"KpPlus", keypad(SDL_SCANCODE_KP_PLUS, KMOD_NONE), nothing(false)}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    CharacterKeys, KeyDownMapping,
+    ::testing::Values(
+        // Their characters come from text input.
+        KeyDownCase{"LetterA", key(SDLK_a), nothing(false)},
+        KeyDownCase{"ShiftX", key(SDLK_x, KMOD_LSHIFT), nothing(false)},
+        KeyDownCase{"Digit7", key(SDLK_7), nothing(false)},
+        KeyDownCase{"Space", key(SDLK_SPACE), nothing(false)},
+        KeyDownCase{"CapsLockA", key(SDLK_a, KMOD_CAPS), nothing(false)},
+        // Ctrl or Alt with a key that has no Ctrl or Alt code: nothing, and no text either.
+        KeyDownCase{"CtrlDigit", key(SDLK_1, KMOD_LCTRL), nothing(true)},
+        KeyDownCase{"AltDigit", key(SDLK_1, KMOD_LALT), nothing(true)},
+        KeyDownCase{"CtrlSpace", key(SDLK_SPACE, KMOD_RCTRL), nothing(true)},
+        // Right Alt is AltGr: the layout's characters arrive as text.
+        KeyDownCase{"AltGrQ", key(SDLK_q, KMOD_RALT), nothing(false)},
+        KeyDownCase{"AltGrE", key(SDLK_e, KMOD_MODE), nothing(false)},
+        KeyDownCase{"CtrlAltGrQ", key(SDLK_q, KMOD_LCTRL | KMOD_RALT), nothing(false)}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    BreakAndFullScreen, KeyDownMapping,
+    ::testing::Values(
+        KeyDownCase{"CtrlBreak", key(SDLK_PAUSE, KMOD_LCTRL), {Kind::stop, {}, true}},
+        KeyDownCase{"RightCtrlBreak", key(SDLK_PAUSE, KMOD_RCTRL), {Kind::stop, {}, true}},
+        KeyDownCase{
+            "CtrlBreakNumLock", key(SDLK_PAUSE, KMOD_LCTRL | KMOD_NUM), {Kind::stop, {}, true}},
+        KeyDownCase{"CtrlBreakByScancode",
+                    {SDLK_UNKNOWN, SDL_SCANCODE_PAUSE, KMOD_LCTRL},
+                    {Kind::stop, {}, true}},
+        KeyDownCase{"PauseAlone", key(SDLK_PAUSE), nothing(true)},
+        KeyDownCase{"CtrlShiftPause", key(SDLK_PAUSE, KMOD_LCTRL | KMOD_LSHIFT), nothing(true)},
+        KeyDownCase{"CtrlAltPause", key(SDLK_PAUSE, KMOD_LCTRL | KMOD_LALT), nothing(true)},
+        KeyDownCase{"AltEnter", key(SDLK_RETURN, KMOD_LALT), {Kind::toggleFullscreen, {}, true}},
+        KeyDownCase{
+            "RightAltEnter", key(SDLK_RETURN, KMOD_RALT), {Kind::toggleFullscreen, {}, true}},
+        KeyDownCase{
+            "AltKeypadEnter", key(SDLK_KP_ENTER, KMOD_LALT), {Kind::toggleFullscreen, {}, true}}),
+    caseName);
+
+// The PC scan codes of the letters, as the keyboard sends them.
+struct LetterScan {
+  SDL_Keycode sym;
+  std::uint8_t scan;
+};
+constexpr LetterScan kLetterScans[] = {
+    {SDLK_q, 16}, {SDLK_w, 17}, {SDLK_e, 18}, {SDLK_r, 19}, {SDLK_t, 20}, {SDLK_y, 21},
+    {SDLK_u, 22}, {SDLK_i, 23}, {SDLK_o, 24}, {SDLK_p, 25}, {SDLK_a, 30}, {SDLK_s, 31},
+    {SDLK_d, 32}, {SDLK_f, 33}, {SDLK_g, 34}, {SDLK_h, 35}, {SDLK_j, 36}, {SDLK_k, 37},
+    {SDLK_l, 38}, {SDLK_z, 44}, {SDLK_x, 45}, {SDLK_c, 46}, {SDLK_v, 47}, {SDLK_b, 48},
+    {SDLK_n, 49}, {SDLK_m, 50},
+};
+
+TEST(AltLetter, GivesTheLetterScanCodeWithoutCharacter) {
+  ASSERT_EQ(std::size(kLetterScans), 26u);
+  for (const LetterScan& l : kLetterScans) {
+    SCOPED_TRACE(static_cast<char>(l.sym));
+    EXPECT_EQ(mapKeyDown(key(l.sym, KMOD_LALT)), queued(0, l.scan));
+    EXPECT_EQ(mapKeyDown(key(l.sym, KMOD_LALT | KMOD_LSHIFT)), queued(0, l.scan));
+    // Alt takes precedence over Ctrl.
+    EXPECT_EQ(mapKeyDown(key(l.sym, KMOD_LALT | KMOD_LCTRL)), queued(0, l.scan));
+  }
+}
+
+TEST(CtrlLetter, GivesCodesOneToTwentySix) {
+  for (SDL_Keycode sym = SDLK_a; sym <= SDLK_z; ++sym) {
+    SCOPED_TRACE(static_cast<char>(sym));
+    const auto code = static_cast<std::uint8_t>(sym - SDLK_a + 1);
+    EXPECT_EQ(mapKeyDown(key(sym, KMOD_LCTRL)), queued(code));
+    EXPECT_EQ(mapKeyDown(key(sym, KMOD_RCTRL)), queued(code));
+    EXPECT_EQ(mapKeyDown(key(sym, KMOD_LCTRL | KMOD_LSHIFT)), queued(code));
+    EXPECT_EQ(mapKeyDown(key(sym, KMOD_LCTRL | KMOD_CAPS)), queued(code));
+  }
+}
+
+TEST(CtrlLetter, FollowsThePlaceOfTheKeyOnANonLatinLayout) {
+  // A Cyrillic layout: the key where C is on a US keyboard has the keycode of "с".
+  const KeyPress press{0x0441, SDL_SCANCODE_C, KMOD_LCTRL};
+  EXPECT_EQ(mapKeyDown(press), queued(3));
+  const KeyPress alt{0x0441, SDL_SCANCODE_C, KMOD_LALT};
+  EXPECT_EQ(mapKeyDown(alt), queued(0, 46));
+}
+
+struct TextCase {
+  const char* name;
+  std::string utf8;
+  std::vector<std::uint8_t> codes;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TextMapping : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextMapping, GivesTheCodePage437Codes) {
+  std::vector<std::uint8_t> codes;
+  for (const Key k : mapText(GetParam().utf8)) {
+    EXPECT_EQ(k.scan, 0);
+    codes.push_back(k.code);
+  }
+  EXPECT_EQ(codes, GetParam().codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TextMapping,
+    ::testing::Values(TextCase{"LowerA", "a", {97}}, TextCase{"UpperZ", "Z", {90}},
+                      TextCase{"Digit", "7", {55}}, TextCase{"Space", " ", {32}},
+                      TextCase{"Tilde", "~", {126}}, TextCase{"Point", ".", {46}},
+                      TextCase{"EAcute", "é", {130}}, TextCase{"UUmlaut", "ü", {129}},
+                      TextCase{"Pound", "£", {156}}, TextCase{"SharpS", "ß", {225}},
+                      TextCase{"LightShade", "░", {176}}, TextCase{"CCedilla", "Ç", {128}},
+                      TextCase{"NTilde", "ñ", {164}}, TextCase{"Degree", "°", {248}},
+                      TextCase{"Mu", "µ", {230}}, TextCase{"NoBreakSpace", "\u00A0", {255}},
+                      TextCase{"Euro", "€", {}}, TextCase{"Emoji", "\U0001F600", {}},
+                      TextCase{"Delete", "\x7F", {}}, TextCase{"ControlCharacter", "\t", {}},
+                      TextCase{"Several", "aé€b", {97, 130, 98}},
+                      TextCase{"InvalidByte", "\xFF", {}},
+                      TextCase{"CutShortSequence",
+                               "\xC3"
+                               "a",
+                               {97}},
+                      TextCase{"Empty", "", {}}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+std::vector<Key> typed(KeyTranslator& t, const KeyPress& press, const std::string& text,
+                       bool repeat = false) {
+  std::vector<Key> keys;
+  const KeyAction action = t.keyDown(press, repeat);
+  if (action.kind == Kind::key) keys.push_back(action.key);
+  for (const Key k : t.text(text)) keys.push_back(k);
+  t.keyUp();
+  return keys;
+}
+
+TEST(KeyTranslator, DeliversAPlainCharacterOnceFromText) {
+  KeyTranslator t;
+  EXPECT_EQ(typed(t, key(SDLK_a), "a"), (std::vector<Key>{{97, 0}}));
+  EXPECT_EQ(typed(t, key(SDLK_a, KMOD_LSHIFT), "A"), (std::vector<Key>{{65, 0}}));
+}
+
+TEST(KeyTranslator, DropsTheTextOfAltAndCtrlCombinations) {
+  KeyTranslator t;
+  // Several systems still type the letter with Alt held.
+  EXPECT_EQ(typed(t, key(SDLK_x, KMOD_LALT), "x"), (std::vector<Key>{{0, 45}}));
+  EXPECT_EQ(typed(t, key(SDLK_1, KMOD_LCTRL), "1"), (std::vector<Key>{}));
+  EXPECT_EQ(typed(t, key(SDLK_PAUSE, KMOD_LCTRL), "x"), (std::vector<Key>{}));
+  // The next ordinary key types again.
+  EXPECT_EQ(typed(t, key(SDLK_y), "y"), (std::vector<Key>{{121, 0}}));
+}
+
+TEST(KeyTranslator, KeepsTheCharactersOfAltGr) {
+  KeyTranslator t;
+  EXPECT_EQ(typed(t, key(SDLK_q, KMOD_RALT), "@"), (std::vector<Key>{{64, 0}}));
+}
+
+TEST(KeyTranslator, PassesTextThatFollowsNoKeyPress) {
+  KeyTranslator t;
+  typed(t, key(SDLK_x, KMOD_LALT), "");
+  // An input method commits its text after the key-up.
+  const auto keys = t.text("é");
+  EXPECT_EQ(keys, (std::vector<Key>{{130, 0}}));
+}
+
+TEST(KeyTranslator, RepeatsKeysAsTheSystemRepeatsThem) {
+  KeyTranslator t;
+  std::vector<Key> keys;
+  for (int i = 0; i < 3; ++i) {
+    const KeyAction action = t.keyDown(key(SDLK_LEFT), i > 0);
+    keys.push_back(action.key);
+  }
+  EXPECT_EQ(keys, (std::vector<Key>(3, Key{0, 75})));
+}
+
+TEST(KeyTranslator, TogglesFullScreenOnlyOnTheFirstPressOfAltEnter) {
+  KeyTranslator t;
+  EXPECT_EQ(t.keyDown(key(SDLK_RETURN, KMOD_LALT), false).kind, Kind::toggleFullscreen);
+  EXPECT_EQ(t.keyDown(key(SDLK_RETURN, KMOD_LALT), true).kind, Kind::none);
+  EXPECT_TRUE(t.text("\r").empty());
+}
+
+}  // namespace
+}  // namespace torvel::platform::sdl

@@ -1,0 +1,382 @@
+// The window itself; these need a display (run them under xvfb-run) and skip without one.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_platform.h"
+
+namespace torvel::platform::sdl {
+namespace {
+
+std::uint32_t argb(std::uint8_t colour) {
+  const Rgb c = kPalette[colour];
+  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// Sets an environment variable for the length of a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      GTEST_SKIP() << "no display (run under xvfb-run)";
+    }
+    // Every page pixel differs from its neighbours, on both pages differently.
+    for (int y = 0; y < kPageHeight; ++y) {
+      for (int x = 0; x < kPageWidth; ++x) {
+        pages_.page[0].row(y)[static_cast<std::size_t>(x)] =
+            static_cast<std::uint8_t>((x + 3 * y) % 16);
+        pages_.page[1].row(y)[static_cast<std::size_t>(x)] =
+            static_cast<std::uint8_t>((7 * x + y / 2) % 16);
+      }
+    }
+  }
+
+  std::unique_ptr<WindowPlatform> make(WindowOptions options) {
+    options.mute = true;
+    std::string error;
+    auto platform = WindowPlatform::create(options, &error);
+    EXPECT_NE(platform, nullptr) << error;
+    return platform;
+  }
+
+  static WindowOptions pixelForPixel() {
+    WindowOptions o;
+    o.scale = 1;
+    o.aspect = WindowOptions::Aspect::square;
+    o.speed = 0;
+    return o;
+  }
+
+  static void push(const SDL_Event& event) {
+    SDL_Event copy = event;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+  }
+  static void pushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    push(e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    push(e);
+  }
+  static void pushKeyDown(SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    push(e);
+  }
+  static void pushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+    push(e);
+  }
+
+  void expectShows(const Frame& frame, const Page& page) {
+    ASSERT_EQ(frame.size, (Size{kPageWidth, kPageHeight}));
+    int wrong = 0;
+    for (int y = 0; y < kPageHeight; ++y) {
+      for (int x = 0; x < kPageWidth; ++x) {
+        if (frame.at(x, y) != argb(page.at(x, y)) && ++wrong <= 5) {
+          ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  PageSet pages_;
+};
+
+TEST_F(SdlWindow, ShowsThePagePixelForPixelAtScaleOneSquare) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w->window(), &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 350);
+  expectShows(w->captureFrame(), pages_.page[0]);
+  w->close();
+}
+
+TEST_F(SdlWindow, SwitchesToTheOtherPageAtTheNextStep) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pages_.visual = 1;
+  w->refresh();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  expectShows(w->captureFrame(), pages_.page[1]);
+}
+
+TEST_F(SdlWindow, TitlesTheWindowTorvel) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL");
+}
+
+TEST_F(SdlWindow, FourThreeStretchesTheRowsOverTheWholeWindow) {
+  // Bands of 50 rows, colours 1 to 7.
+  for (int y = 0; y < kPageHeight; ++y) {
+    for (auto& p : pages_.page[0].row(y)) p = static_cast<std::uint8_t>(1 + y / 50);
+  }
+  WindowOptions o;
+  o.scale = 1;
+  o.speed = 0;
+  auto w = make(o);
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  const Frame frame = w->captureFrame();
+  ASSERT_EQ(frame.size, (Size{640, 480}));
+  for (int band = 0; band < 7; ++band) {
+    const int middle = (band * 50 + 25) * 480 / 350;
+    EXPECT_EQ(frame.at(320, middle), argb(static_cast<std::uint8_t>(1 + band))) << band;
+  }
+  EXPECT_EQ(frame.at(0, 0), argb(1));  // no border: the page fills the window
+  EXPECT_EQ(frame.at(639, 479), argb(7));
+}
+
+TEST_F(SdlWindow, LetterboxesAResizedWindow) {
+  for (int y = 0; y < kPageHeight; ++y) {
+    for (auto& p : pages_.page[0].row(y)) p = 14;
+  }
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  SDL_SetWindowSize(w->window(), 1000, 1000);
+  Frame frame;
+  for (int i = 0; i < 200 && !(frame.size == Size{1000, 1000}); ++i) {
+    w->takeEvents();
+    frame = w->captureFrame();
+    if (!(frame.size == Size{1000, 1000})) SDL_Delay(10);
+  }
+  ASSERT_EQ(frame.size, (Size{1000, 1000}));
+  // The page fills rows 226 to 772; black above and below.
+  EXPECT_EQ(frame.at(500, 100), argb(0));
+  EXPECT_EQ(frame.at(500, 225), argb(0));
+  EXPECT_EQ(frame.at(500, 230), argb(14));
+  EXPECT_EQ(frame.at(0, 500), argb(14));
+  EXPECT_EQ(frame.at(999, 768), argb(14));
+  EXPECT_EQ(frame.at(500, 900), argb(0));
+}
+
+TEST_F(SdlWindow, QueuesTheKeysOfTheWindowInOrder) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pushKey(SDLK_UP);
+  pushKeyDown(SDLK_e, KMOD_NONE);
+  pushText("é");
+  pushKeyDown(SDLK_x, KMOD_LALT);
+  pushText("x");  // dropped: Alt+X is its scan code alone
+  pushKey(SDLK_ESCAPE);
+  pushKey(SDLK_c, KMOD_LCTRL);
+  EXPECT_EQ(w->pollKey(), (Key{0, 72}));
+  EXPECT_EQ(w->pollKey(), (Key{130, 0}));
+  EXPECT_EQ(w->pollKey(), (Key{0, 45}));
+  EXPECT_EQ(w->pollKey(), (Key{27, 0}));
+  EXPECT_EQ(w->pollKey(), (Key{3, 0}));
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+}
+
+TEST_F(SdlWindow, WaitKeyReturnsAKeyTypedWhileItWaits) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pushText("7");
+  });
+  EXPECT_EQ(w->waitKey(), (Key{'7', 0}));
+  typist.join();
+}
+
+TEST_F(SdlWindow, CtrlBreakRequestsTheStopAndIsNotQueued) {
+  std::atomic<bool> stop{false};
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->setStopFlag(&stop);
+  w->open(pages_);
+  pushKey(SDLK_PAUSE, KMOD_LCTRL);
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_TRUE(stop.load());
+}
+
+TEST_F(SdlWindow, DiscardKeysDropsKeysNotYetTaken) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pushText("a");
+  w->takeEvents();
+  pushText("b");  // still in the window's event queue
+  w->discardKeys();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+}
+
+int sessionEndOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const SessionEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+TEST_F(SdlWindow, TheCloseButtonEndsTheSessionWithStatusZero) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(w->window());
+  push(e);
+  EXPECT_EQ(sessionEndOf([&] { w->pollKey(); }), 0);
+  EXPECT_EQ(sessionEndOf([&] { w->waitKey(); }), 0);  // and every later look
+}
+
+TEST_F(SdlWindow, QuitEndsAWaitWithStatusZero) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  push(e);
+  EXPECT_EQ(sessionEndOf([&] { w->waitKey(); }), 0);
+}
+
+TEST_F(SdlWindow, SigintEndsTheSessionWithStatus130) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  std::raise(SIGINT);
+  EXPECT_EQ(sessionEndOf([&] { w->pollKey(); }), 130);
+}
+
+TEST_F(SdlWindow, SigtermWakesAWaitForAKeyWithStatus143) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGTERM);
+  });
+  EXPECT_EQ(sessionEndOf([&] { w->waitKey(); }), 143);
+  sender.join();
+}
+
+TEST_F(SdlWindow, CloseGivesBackTheSignalHandlers) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  struct sigaction during {};
+  sigaction(SIGINT, nullptr, &during);
+  EXPECT_NE(during.sa_handler, before.sa_handler);
+  w->close();
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(SdlWindow, OpensAgainAfterClosing) {
+  for (int i = 0; i < 2; ++i) {
+    auto w = make(pixelForPixel());
+    ASSERT_NE(w, nullptr);
+    w->open(pages_);
+    expectShows(w->captureFrame(), pages_.page[0]);
+    w->close();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+  }
+}
+
+TEST_F(SdlWindow, TheBellWithoutASoundDeviceIsSilentNotAnError) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  WindowOptions o = pixelForPixel();
+  std::string error;
+  auto w = WindowPlatform::create(o, &error);  // not muted
+  ASSERT_NE(w, nullptr) << error;
+  w->open(pages_);
+  w->beep();
+  w->beep();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+}
+
+TEST_F(SdlWindow, TheBellPlaysOnADeviceWhileTheProgramGoesOn) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  WindowOptions o = pixelForPixel();
+  std::string error;
+  auto w = WindowPlatform::create(o, &error);
+  ASSERT_NE(w, nullptr) << error;
+  w->open(pages_);
+  w->beep();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), static_cast<Uint32>(SDL_INIT_AUDIO));
+}
+
+TEST_F(SdlWindow, AltEnterTogglesFullScreen) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pushKey(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(w->pollKey(), std::nullopt);  // not a key
+  EXPECT_TRUE(w->fullscreen());
+  EXPECT_NE(SDL_GetWindowFlags(w->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  pushKey(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_FALSE(w->fullscreen());
+}
+
+TEST(NoDisplay, GivesNoPlatformAndAOneLineMessageNamingHeadless) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  std::string error;
+  const auto platform = createSdlPlatform(WindowOptions{}, &error);
+  EXPECT_EQ(platform, nullptr);
+  EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_EQ(error.rfind("torvel: ", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace torvel::platform::sdl
