@@ -90,7 +90,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& t
 }
 
 int usageError(const std::string& message) {
-  std::cerr << "torvel: " << message << "\n";
+  std::cerr << (message.rfind("torvel: ", 0) == 0 ? "" : "torvel: ") << message << "\n";
   return kUsageError;
 }
 

@@ -23,7 +23,7 @@ inline constexpr int kGraphicsMode = 9;
 inline constexpr int kDefaultColour = 15;
 
 // Enough pending seeds for any fill of a 640 x 350 page: at most one per run of a row, and a
-// row holds at most 320 runs (see floodFill).
+// row holds at most 320 runs (see fillFrom).
 inline constexpr std::size_t kDefaultSeedCapacity =
     static_cast<std::size_t>(kScreenHeight) * (kScreenWidth / 2);
 
@@ -61,7 +61,7 @@ class GraphicsSurface {
   const platform::PageSet& pages() const { return pages_; }
   platform::Platform& platform() { return platform_; }
 
-  // The largest number of seeds the last fills had pending at once (for tests and tuning).
+  // The largest number of seeds any fill so far had pending at once (for tests and tuning).
   std::size_t peakSeeds() const { return peakSeeds_; }
 
  private:
@@ -72,8 +72,7 @@ class GraphicsSurface {
   void visualChanged();
   void drawnOn();  // a primitive finished: show it if it went to the visual page
   void enterMode();
-  template <bool kMarked>
-  void fillFrom(int x, int y, std::uint8_t fill, std::uint8_t border);
+  bool fillFrom(int x, int y, std::uint8_t border);
 
   platform::Platform& platform_;
   platform::PageSet pages_;
@@ -82,17 +81,23 @@ class GraphicsSurface {
   bool opened_ = false;
   bool closed_ = false;
   std::function<void()> clearHook_;
-  // A pending seed: a painted run of a row whose neighbours above and below are unexamined.
-  struct Seed {
+  // A run of one row that a fill has painted.
+  struct Run {
     std::int16_t y, left, right;
   };
+  // A pending seed: a painted run whose neighbour rows are still to be examined, and the run it
+  // was found from (whose columns in its own row are known to be painted), if any.
+  struct Seed {
+    std::uint32_t run, parent;
+  };
+  static constexpr std::uint32_t kNoParent = UINT32_MAX;
+  // No fill paints more runs than this (see fillFrom).
+  static constexpr std::size_t kMaxFillRuns = kScreenHeight * (kScreenWidth / 2);
   std::vector<Seed> seeds_;  // set aside in advance; the fill never allocates
   std::size_t seedCapacity_;
   std::size_t peakSeeds_ = 0;
-  // Pixels painted by the running fill carry its generation, so a fill whose colour is not the
-  // border colour does not pass over its own paint again.
-  std::vector<std::uint16_t> marks_;
-  std::uint16_t markGeneration_ = 0;
+  std::vector<Run> runs_;  // every run of the running fill, in the order taken
+  std::size_t runCount_ = 0;
 };
 
 }  // namespace torvel::screen

@@ -66,10 +66,29 @@ bool WindowPlatform::init(std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "TORVEL");
+#ifdef __linux__
+  // A desktop names itself in DISPLAY or WAYLAND_DISPLAY; without either, say so in one line
+  // rather than let the window system's probes print their own complaints.
+  auto named = [](const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (!named("SDL_VIDEODRIVER") && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+    return fail("torvel: no display available (set DISPLAY, or use --headless)");
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return fail("torvel: no display available (set DISPLAY, or use --headless)");
   }
   sdlStarted_ = true;
+  // Without a desktop SDL falls back to drivers that show nothing and read no keys; a window
+  // nobody can see would wait for ever. They are used only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+      (asked == nullptr || std::string(asked) != driver)) {
+    return fail("torvel: no display available (set DISPLAY, or use --headless)");
+  }
 
   const Size size = windowSize(options_.scale, options_.aspect);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -1,0 +1,180 @@
+// PNG files of pages, through libpng.
+//
+// Writing uses libpng's full interface, because only it lets us fix the bit depth at 8 and the
+// palette at exactly the 16 colours; its error path is a longjmp, so that code keeps no C++
+// object with a destructor alive across the setjmp. Reading uses the simplified interface,
+// which converts any PNG to RGB and reports errors without longjmp.
+
+#include "platform/png.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace torvel::platform {
+namespace {
+
+constexpr std::size_t kMessageSize = 200;
+
+struct WriteState {
+  char message[kMessageSize];
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, kMessageSize, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Encodes page into file; on failure leaves libpng's reason in state->message.
+bool encode(std::FILE* file, const Page& page, WriteState* state) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, onPngError, onPngWarning);
+  if (png == nullptr) {
+    std::snprintf(state->message, kMessageSize, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(state->message, kMessageSize, "out of memory");
+    return false;
+  }
+  png_color palette[kPalette.size()];
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
+  }
+  png_bytep rows[kPageHeight];
+  for (int y = 0; y < kPageHeight; ++y) {
+    // libpng only reads the rows it is given to write.
+    rows[y] = const_cast<png_bytep>(page.row(y).data());
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kPageWidth, kPageHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, static_cast<int>(kPalette.size()));
+  // Row filters do not help indexed images; leaving them out keeps captures fast.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string systemError(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+// A file beside `path` under a name of its own (the process id and a counter), created new so
+// that nothing that exists is ever overwritten. Returns the open file, or the reason in *message.
+std::FILE* createBeside(const std::string& path, std::string* name, std::string* message) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = path + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      std::FILE* file = ::fdopen(fd, "wb");
+      if (file != nullptr) return file;
+      *message = systemError("cannot create " + path, errno);
+      ::close(fd);
+      ::unlink(name->c_str());
+      return nullptr;
+    }
+    if (errno != EEXIST) {
+      *message = systemError("cannot create " + path, errno);
+      return nullptr;
+    }
+  }
+  *message = "cannot create a temporary file beside " + path;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> writePagePng(const Page& page, const std::string& path) {
+  std::string temporary, message;
+  std::FILE* file = createBeside(path, &temporary, &message);
+  if (file == nullptr) return message;
+  WriteState state{};
+  const bool encoded = encode(file, page, &state);
+  const int writeError = std::ferror(file) != 0 ? errno : 0;
+  const bool closed = std::fclose(file) == 0;
+  const int closeError = errno;
+  if (!encoded || writeError != 0 || !closed) {
+    ::unlink(temporary.c_str());
+    if (!encoded) return "cannot write " + path + ": " + state.message;
+    return systemError("cannot write " + path, writeError != 0 ? writeError : closeError);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(temporary.c_str());
+    return systemError("cannot write " + path, renameError);
+  }
+  return std::nullopt;
+}
+
+std::optional<Page> readPagePng(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& message) -> std::optional<Page> {
+    if (error != nullptr) *error = path + ": " + message;
+    return std::nullopt;
+  };
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return fail(image.message);
+  if (image.width != kPageWidth || image.height != kPageHeight) {
+    const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
+    png_image_free(&image);
+    return fail("the picture is " + size + ", not 640 x 350");
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  const png_color black{0, 0, 0};  // what transparent pixels are laid on
+  if (png_image_finish_read(&image, &black, rgb.data(), 0, nullptr) == 0) {
+    return fail(image.message);
+  }
+  Page page;
+  const png_byte* pixel = rgb.data();
+  for (int y = 0; y < kPageHeight; ++y) {
+    auto row = page.row(y);
+    for (int x = 0; x < kPageWidth; ++x, pixel += 3) {
+      const Rgb colour{pixel[0], pixel[1], pixel[2]};
+      std::size_t n = 0;
+      while (n < kPalette.size() && kPalette[n] != colour) ++n;
+      if (n == kPalette.size()) {
+        return fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has colour " +
+                    std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " +
+                    std::to_string(colour.b) + ", which is none of the 16 colours");
+      }
+      row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(n);
+    }
+  }
+  return page;
+}
+
+std::optional<std::string> checkWritable(const std::string& path) {
+  if (path.empty()) return "no file name given";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return path + " is a directory";
+  std::string temporary, message;
+  std::FILE* file = createBeside(path, &temporary, &message);
+  if (file == nullptr) return message;
+  std::fclose(file);
+  ::unlink(temporary.c_str());
+  return std::nullopt;
+}
+
+}  // namespace torvel::platform
