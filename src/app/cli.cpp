@@ -14,6 +14,7 @@
 #include "flow/program.h"
 #include "flow/trace.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/interrupts.h"
 #include "platform/headless/key_script.h"
 #include "platform/png.h"
 #include "screen/screen_services.h"
@@ -120,6 +121,7 @@ int runInteractive(const RunOptions& options) {
   std::unique_ptr<platform::Platform> backend;
   platform::HeadlessPlatform* front = nullptr;
   if (options.headless) {
+    platform::watchInterrupts();
     auto headless = std::make_unique<platform::HeadlessPlatform>(
         script.value_or(platform::KeyScript{}), capture);
     front = headless.get();

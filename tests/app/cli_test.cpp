@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,6 +154,38 @@ TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {
   EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n");
   EXPECT_EQ(lineCount(slurp(csv)), 1 + 3);  // the rows before the stop are kept
   std::remove(csv.c_str());
+}
+
+TEST(Cli, SignalsEndAHeadlessRunCleanly) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    const std::string dir = temp("signal_dir_" + std::to_string(signal));
+    std::filesystem::create_directory(dir);
+    const std::string csv = dir + "/trace.csv", png = dir + "/page.png";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stderr);
+      ::execl(TORVEL_BINARY, TORVEL_BINARY, "--headless", "--keys", "{enter}{wait 1000000000}",
+              "--trace", csv.c_str(), "--capture", png.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Let it run some steps, then interrupt it.
+    while (!std::filesystem::exists(dir) || std::filesystem::is_empty(dir)) ::usleep(10000);
+    ::usleep(200000);
+    ::kill(child, signal);
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << signal;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+    // The trace is complete up to the last step, the picture is written, nothing else is left.
+    const std::string trace = slurp(csv);
+    EXPECT_GT(lineCount(trace), 1);
+    EXPECT_EQ(trace.back(), '\n');
+    EXPECT_TRUE(torvel::platform::readPagePng(png).has_value());
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 2);
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(Cli, CapturePageChoosesThePage) {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/headless/interrupts.h"
 #include "platform/png.h"
 
 namespace torvel::platform {
@@ -66,6 +67,7 @@ std::optional<Key> HeadlessPlatform::pollKey() {
     const std::optional<Key> typed = display_->pollKey();
     if (keysFromDisplay_) return typed;
   }
+  checkInterrupts();
   if (ended_) endRun();
   typeAhead();
   if (!queue_.empty()) {
@@ -82,6 +84,7 @@ std::optional<Key> HeadlessPlatform::pollKey() {
 
 Key HeadlessPlatform::waitKey() {
   if (keysFromDisplay_) return display_->waitKey();
+  checkInterrupts();
   if (ended_) endRun();
   typeAhead();
   // Nobody waits at a prompt for a pause to pass: the next keys come at once.
@@ -94,6 +97,11 @@ Key HeadlessPlatform::waitKey() {
   const Key key = queue_.front();
   queue_.pop_front();
   return key;
+}
+
+// A signal noted since the last look ends the session as the shell expects (128 + signal).
+void HeadlessPlatform::checkInterrupts() {
+  if (const int signal = interruptReceived(); signal != 0) throw SessionEnd{128 + signal};
 }
 
 void HeadlessPlatform::endRun() {

@@ -62,6 +62,7 @@ class HeadlessPlatform : public Platform {
  private:
   void typeAhead();
   [[noreturn]] void endRun();
+  static void checkInterrupts();
 
   std::unique_ptr<Platform> display_;
   bool keysFromDisplay_ = false;
