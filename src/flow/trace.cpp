@@ -10,18 +10,38 @@
 namespace torvel {
 namespace {
 
-// Nine significant digits, as printf's %.9g writes them: enough for any single-precision value
-// to read back exactly.
-void appendReal(std::string& out, double v) {
-  char buffer[40];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
-  out.append(buffer, result.ptr);
-}
+// Reals get nine significant digits, as printf's %.9g writes them: enough for any
+// single-precision value to read back exactly.
+class Row {
+ public:
+  Row() { text_.reserve(200); }
+  Row& real(double v) {
+    separate();
+    char buffer[40];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
+    text_.append(buffer, result.ptr);
+    return *this;
+  }
+  Row& real(std::optional<double> v) {
+    if (v) return real(*v);
+    separate();
+    return *this;
+  }
+  Row& whole(std::optional<long> v) {
+    separate();
+    if (v) text_ += std::to_string(*v);
+    return *this;
+  }
+  std::string take() { return std::move(text_); }
 
-void appendWhole(std::string& out, long v) {
-  out += std::to_string(v);
-}
+ private:
+  void separate() {
+    if (cells_++ > 0) text_ += ',';
+  }
+  std::string text_;
+  int cells_ = 0;
+};
 
 }  // namespace
 
@@ -33,52 +53,35 @@ std::string traceHeader() {
 
 std::string traceRow(const StepRecord& r) {
   const ModelState& m = *r.model;
-  std::string out;
-  out.reserve(200);
-  appendWhole(out, r.step);
-  out += ',';
-  appendWhole(out, r.run);
-  out += ',';
-  appendWhole(out, r.pass);
-  out += ',';
-  appendReal(out, r.panel);
-  out += ',';
-  appendReal(out, r.time);
-  out += ',';
-  appendReal(out, r.trueAnomaly);
-  out += ',';
-  appendReal(out, m.separation);
-  out += ',';
-  out += m.contact ? '1' : '0';
-  out += ',';
-  appendReal(out, m.projectedDistance);
-  out += ',';
-  if (m.lightComputed) appendWhole(out, static_cast<long>(m.eclipseCase));
-  out += ',';
-  appendReal(out, m.visibleArea1);
-  out += ',';
-  appendReal(out, m.visibleArea2);
-  out += ',';
-  appendReal(out, m.receivedLight);
-  out += ',';
-  out += m.lightComputed ? '1' : '0';
-  out += ',';
-  if (r.plot) appendReal(out, r.plot->x);
-  out += ',';
-  if (r.plot) appendReal(out, r.plot->y);
-  out += ',';
+  const bool lit = m.lightComputed;
   // Flux normalised to 1 out of eclipse and the magnitude change, for comparison with other
   // light-curve tools; computed from the stored values and never fed back.
-  if (m.lightComputed && r.totalLight != 0) {
-    const double flux = static_cast<double>(m.receivedLight) / static_cast<double>(r.totalLight);
-    appendReal(out, flux);
-    out += ',';
+  std::optional<double> flux, deltaMag;
+  if (lit && r.totalLight != 0) {
+    flux = static_cast<double>(m.receivedLight) / static_cast<double>(r.totalLight);
     // Adding 0 turns the -0 of a full flux into 0.
-    if (flux > 0) appendReal(out, -2.5 * std::log10(flux) + 0.0);
-  } else {
-    out += ',';
+    if (*flux > 0) deltaMag = -2.5 * std::log10(*flux) + 0.0;
   }
-  return out;
+  return Row()
+      .whole(r.step)
+      .whole(r.run)
+      .whole(r.pass)
+      .real(r.panel)
+      .real(r.time)
+      .real(r.trueAnomaly)
+      .real(m.separation)
+      .whole(m.contact ? 1 : 0)
+      .real(m.projectedDistance)
+      .whole(lit ? std::optional<long>(static_cast<long>(m.eclipseCase)) : std::nullopt)
+      .real(m.visibleArea1)
+      .real(m.visibleArea2)
+      .real(m.receivedLight)
+      .whole(lit ? 1 : 0)
+      .real(r.plot ? std::optional<double>(r.plot->x) : std::nullopt)
+      .real(r.plot ? std::optional<double>(r.plot->y) : std::nullopt)
+      .real(flux)
+      .real(deltaMag)
+      .take();
 }
 
 TraceFile::~TraceFile() {
