@@ -10,22 +10,11 @@ namespace torvel {
 namespace {
 
 // Computes what a step shows without drawing it, and ends the cycle after the last pass.
-class CurveView final : public CycleView {
+class CurveView final : public ComputingView {
  public:
-  CurveView(std::FILE* out, long passes) : out_(out), passes_(passes) {}
+  CurveView(std::FILE* out, long passes, float timeStep)
+      : out_(out), passes_(passes), timeStep_(timeStep) {}
 
-  void selectPages(const RunState&) override {}
-  void contactNotice() override {}
-  PlotPoint lightCurvePoint(const SystemParameters& params, RunState& run,
-                            const ModelState& model) override {
-    const PlotPoint point = computeLightCurvePoint(params, run, model);
-    run.prevPlotX = point.x;
-    run.prevPlotY = point.y;
-    return point;
-  }
-  void orbitView(const SystemParameters& params, RunState&, const ModelState&) override {
-    timeStep_ = params.timeStep;
-  }
   void stepDone(const StepRecord& record) override {
     std::string row = traceRow(record);
     row += '\n';
@@ -76,7 +65,7 @@ int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
       resetPreviousPoint(params, run);
       recomputeDerived(params, run);
     }
-    CurveView view(out, options.passes);
+    CurveView view(out, options.passes, params.timeStep);
     runCycle(params, run, model, view, counters);
   } catch (const RunError& error) {
     std::fflush(out);

@@ -14,6 +14,14 @@ using num::at;
 using num::store;
 using num::x;
 
+PlotPoint ComputingView::lightCurvePoint(const SystemParameters& params, RunState& run,
+                                         const ModelState& model) {
+  const PlotPoint point = computeLightCurvePoint(params, run, model);
+  run.prevPlotX = point.x;
+  run.prevPlotY = point.y;
+  return point;
+}
+
 void runCycle(SystemParameters& p, RunState& run, ModelState& m, CycleView& view,
               CycleCounters& counters) {
   ++counters.run;

@@ -60,6 +60,17 @@ class CycleView {
   virtual std::string pollKey() = 0;
 };
 
+// A view that draws nothing: it computes each step's light-curve point and keeps it as the
+// previous point, as the drawn view does. The curve command and the tests build on it.
+class ComputingView : public CycleView {
+ public:
+  void selectPages(const RunState&) override {}
+  void contactNotice() override {}
+  PlotPoint lightCurvePoint(const SystemParameters& params, RunState& run,
+                            const ModelState& model) override;
+  void orbitView(const SystemParameters&, RunState&, const ModelState&) override {}
+};
+
 // Runs passes until the view's poll yields a key, which is left in run.lastKey.
 void runCycle(SystemParameters& params, RunState& run, ModelState& model, CycleView& view,
               CycleCounters& counters);

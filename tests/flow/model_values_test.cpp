@@ -29,19 +29,11 @@ struct Recorded {
 };
 
 // Records every step of the cycle without drawing, and stops after `steps` steps.
-class RecordingView final : public CycleView {
+class RecordingView final : public ComputingView {
  public:
   explicit RecordingView(long steps) : steps_(steps) {}
   void selectPages(const RunState& run) override { pages.push_back(run.activePage); }
   void contactNotice() override { ++contacts; }
-  PlotPoint lightCurvePoint(const SystemParameters& p, RunState& run,
-                            const ModelState& m) override {
-    const PlotPoint point = computeLightCurvePoint(p, run, m);
-    run.prevPlotX = point.x;
-    run.prevPlotY = point.y;
-    return point;
-  }
-  void orbitView(const SystemParameters&, RunState&, const ModelState&) override {}
   void stepDone(const StepRecord& r) override {
     steps.push_back({r, *r.model});
     steps.back().record.model = &steps.back().model;
