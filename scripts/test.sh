@@ -36,4 +36,6 @@ echo "== tests under the sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
+echo "== fuzzing (a few seconds per target)"
+"$root/scripts/fuzz.sh" "${TORVEL_FUZZ_SECONDS:-10}"
 echo "== all tests passed"

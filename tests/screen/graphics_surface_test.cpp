@@ -270,7 +270,9 @@ TEST_F(GraphicsSurfaceTest, CoordinatesOutside16BitsAreOverflow) {
       {32767, std::nullopt},          {32767.49, std::nullopt},      {-32768.5, std::nullopt},
       {32767.5, ErrorCode::overflow}, {-32769, ErrorCode::overflow}, {1e30, ErrorCode::overflow},
   };
-  for (const auto& [v, error] : rows) {
+  for (const auto& row : rows) {
+    const Ext v = row.first;
+    const std::optional<ErrorCode> error = row.second;
     SCOPED_TRACE(v);
     EXPECT_EQ(errorOf([&] { surface.fillBox(v, 0, 0, 0, 1); }), error);
     EXPECT_EQ(errorOf([&] { surface.drawBox(0, 0, 0, v, 1); }), error);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while on a copy of its seed
+# corpus: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 10; scripts/fuzz.sh 3600 for a long
+# run). Fails when any target finds an input that breaks one of its properties, crashes or
+# hangs; such an input is kept in build/fuzz/findings/<target>/. The committed corpus under
+# fuzz/corpus is never changed. Needs clang and libclang-rt-14-dev (scripts/deps.sh --test).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-10}"
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET]" >&2
+  exit 2
+fi
+for tool in clang clang++; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "torvel: $tool is missing; scripts/deps.sh --test installs it" >&2
+    exit 1
+  fi
+done
+
+targets=(number_reader number_format text_console key_script program)
+build="$root/build/fuzz"
+jobs="$(nproc)"
+
+echo "== fuzz build (clang, $build)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTORVEL_FUZZ=ON -DTORVEL_BUILD_TESTS=OFF \
+  -DTORVEL_BUILD_BENCH=OFF -DTORVEL_BUILD_SDL=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/torvel-fuzz.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# A single input takes well under a second; ten seconds is a hang.
+timeout_seconds=10
+failed=0
+echo "== fuzzing, $seconds s per target"
+for target in "${targets[@]}"; do
+  corpus="$work/$target/corpus"
+  artifacts="$work/$target/artifacts"
+  log="$work/$target/log"
+  mkdir -p "$corpus" "$artifacts"
+  cp "$root/fuzz/corpus/$target/"* "$corpus/"
+  seeds="$(ls "$corpus" | wc -l)"
+  status=0
+  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout="$timeout_seconds" \
+    -max_len=512 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
+    >"$log" 2>&1 || status=$?
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+  if [[ $status -eq 0 ]] && [[ -z "$(ls "$artifacts")" ]]; then
+    echo "fuzz $target: ok, ${runs:-0} inputs, corpus $seeds -> $(ls "$corpus" | wc -l)"
+    continue
+  fi
+  failed=1
+  kept="$build/findings/$target"
+  mkdir -p "$kept"
+  cp "$artifacts/"* "$kept/" 2>/dev/null || true
+  finding="$(grep -m1 -E 'property failed|ERROR: |runtime error|SUMMARY' "$log" || true)"
+  echo "fuzz $target: FAILED (exit $status): ${finding:-see the log below}; input kept in $kept"
+  tail -n 40 "$log" | sed 's/^/    /'
+done
+exit "$failed"
