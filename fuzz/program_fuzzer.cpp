@@ -148,25 +148,7 @@ class CheckingSink final : public torvel::StepSink {
           "a time off the steps from 1 to 100");
 
     const torvel::ModelState& m = *r.model;
-    checkFinite(m.trueAnomaly, "model.trueAnomaly");
-    checkFinite(m.separation, "separation");
-    for (const auto* v : {&m.relative, &m.position1, &m.position2}) {
-      checkFinite(v->x, "position x");
-      checkFinite(v->y, "position y");
-      checkFinite(v->z, "position z");
-    }
-    checkFinite(m.deltaX, "deltaX");
-    checkFinite(m.deltaY, "deltaY");
-    checkFinite(m.visibleArea1, "visibleArea1");
-    checkFinite(m.visibleArea2, "visibleArea2");
-    checkFinite(m.projectedDistance, "projectedDistance");
-    checkFinite(m.halfChord, "halfChord");
-    checkFinite(m.chordAngle1, "chordAngle1");
-    checkFinite(m.chordAngle2, "chordAngle2");
-    checkFinite(m.segmentArea1, "segmentArea1");
-    checkFinite(m.segmentArea2, "segmentArea2");
-    checkFinite(m.receivedLight, "receivedLight");
-    checkFinite(m.anomalyStep, "anomalyStep");
+    torvel::forEachReal(m, [](const char* name, float v) { checkFinite(v, name); });
     check(m.projectedDistance >= 0, "a negative projected distance");
     // The chord subtends an angle from 0 to a half turn (the program's pi) at either centre.
     constexpr float kPi = 3.14159274f;

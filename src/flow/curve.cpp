@@ -4,7 +4,6 @@
 #include "flow/parameters.h"
 #include "flow/trace.h"
 #include "screen/error_line.h"
-#include "screen/number_reader.h"
 
 namespace torvel {
 namespace {
@@ -58,12 +57,7 @@ int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
     recomputeDerived(params, run);
     // Each setting is applied as the parameter dialogue applies a typed value.
     for (const ParameterSetting& setting : options.settings) {
-      std::size_t position = 0;
-      const Ext value = screen::readNumberItem(setting.valueText, position);
-      applyParameterValue(params, setting.number, value);
-      exchangeStarsIfNeeded(params);
-      resetPreviousPoint(params, run);
-      recomputeDerived(params, run);
+      applyTypedValue(params, run, setting.number, setting.valueText);
     }
     CurveView view(out, options.passes, params.timeStep);
     runCycle(params, run, model, view, counters);

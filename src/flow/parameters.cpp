@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "screen/number_reader.h"
+
 // Statements 1101-1129 (defaults and derived values) and 1401-1415 (typed values and the
 // exchange of the stars) name the places a fault can be reported from in the error line.
 
@@ -121,6 +123,15 @@ void applyParameterValue(SystemParameters& p, int number, Ext value) {
     default:
       break;
   }
+}
+
+void applyTypedValue(SystemParameters& p, RunState& run, int number, std::string_view typed) {
+  std::size_t position = 0;
+  const Ext value = screen::readNumberItem(typed, position);
+  applyParameterValue(p, number, value);
+  exchangeStarsIfNeeded(p);
+  resetPreviousPoint(p, run);
+  recomputeDerived(p, run);
 }
 
 void exchangeStarsIfNeeded(SystemParameters& p) {

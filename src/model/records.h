@@ -103,4 +103,29 @@ struct ModelState {
   EclipseCase eclipseCase = EclipseCase::apart;
 };
 
+// Calls visit(name, value) for every real of a model state, e.g. to check that none is
+// infinite or undefined.
+template <class Visit>
+void forEachReal(const ModelState& m, Visit&& visit) {
+  visit("trueAnomaly", m.trueAnomaly);
+  visit("separation", m.separation);
+  for (const Vec3* v : {&m.relative, &m.position1, &m.position2}) {
+    visit("x", v->x);
+    visit("y", v->y);
+    visit("z", v->z);
+  }
+  visit("deltaX", m.deltaX);
+  visit("deltaY", m.deltaY);
+  visit("visibleArea1", m.visibleArea1);
+  visit("visibleArea2", m.visibleArea2);
+  visit("projectedDistance", m.projectedDistance);
+  visit("halfChord", m.halfChord);
+  visit("chordAngle1", m.chordAngle1);
+  visit("chordAngle2", m.chordAngle2);
+  visit("segmentArea1", m.segmentArea1);
+  visit("segmentArea2", m.segmentArea2);
+  visit("receivedLight", m.receivedLight);
+  visit("anomalyStep", m.anomalyStep);
+}
+
 }  // namespace torvel

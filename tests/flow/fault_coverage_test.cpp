@@ -19,7 +19,6 @@
 
 #include "flow/main_cycle.h"
 #include "flow/parameters.h"
-#include "screen/number_reader.h"
 
 namespace torvel {
 namespace {
@@ -39,28 +38,10 @@ std::string describe(const std::vector<Setting>& settings) {
 // The names of the values that were not finite, empty when all were.
 std::string nonFinite(const ModelState& m) {
   std::string names;
-  const auto test = [&](float v, const char* name) {
+  const auto test = [&](const char* name, float v) {
     if (!std::isfinite(v)) names += std::string(name) + " ";
   };
-  test(m.trueAnomaly, "trueAnomaly");
-  test(m.separation, "separation");
-  for (const Vec3* v : {&m.relative, &m.position1, &m.position2}) {
-    test(v->x, "x");
-    test(v->y, "y");
-    test(v->z, "z");
-  }
-  test(m.deltaX, "deltaX");
-  test(m.deltaY, "deltaY");
-  test(m.visibleArea1, "visibleArea1");
-  test(m.visibleArea2, "visibleArea2");
-  test(m.projectedDistance, "projectedDistance");
-  test(m.halfChord, "halfChord");
-  test(m.chordAngle1, "chordAngle1");
-  test(m.chordAngle2, "chordAngle2");
-  test(m.segmentArea1, "segmentArea1");
-  test(m.segmentArea2, "segmentArea2");
-  test(m.receivedLight, "receivedLight");
-  test(m.anomalyStep, "anomalyStep");
+  forEachReal(m, test);
   return names;
 }
 
@@ -76,19 +57,9 @@ std::string nonFinite(const SystemParameters& p) {
 
 // Computes every step as the curve command does, checks the values of each, and ends the
 // cycle after a number of steps.
-class CheckingView final : public CycleView {
+class CheckingView final : public ComputingView {
  public:
   explicit CheckingView(long steps) : steps_(steps) {}
-  void selectPages(const RunState&) override {}
-  void contactNotice() override {}
-  PlotPoint lightCurvePoint(const SystemParameters& p, RunState& run,
-                            const ModelState& m) override {
-    const PlotPoint point = computeLightCurvePoint(p, run, m);
-    run.prevPlotX = point.x;
-    run.prevPlotY = point.y;
-    return point;
-  }
-  void orbitView(const SystemParameters&, RunState&, const ModelState&) override {}
   void stepDone(const StepRecord& r) override {
     ++done;
     std::string bad = nonFinite(*r.model);
@@ -132,14 +103,7 @@ Outcome run(const std::vector<Setting>& settings, long steps) {
     out.stage = Stage::settings;
     loadDefaults(params, state);
     recomputeDerived(params, state);
-    for (const Setting& s : settings) {
-      std::size_t position = 0;
-      const Ext value = screen::readNumberItem(s.typed, position);
-      applyParameterValue(params, s.number, value);
-      exchangeStarsIfNeeded(params);
-      resetPreviousPoint(params, state);
-      recomputeDerived(params, state);
-    }
+    for (const Setting& s : settings) applyTypedValue(params, state, s.number, s.typed);
     out.nonFinite = nonFinite(params);
     out.stage = Stage::cycle;
     runCycle(params, state, model, view, counters);
