@@ -62,7 +62,8 @@ NameResult parseName(std::string_view name, std::size_t offset) {
     if (name == named.name) return item(named.key);
   }
   if (name == "ctrl-break") return item(CtrlBreak{});
-  const std::string braced = "{" + std::string(name) + "}";
+  std::string braced(1, '{');
+  braced.append(name).push_back('}');
   for (const NumberedName& numbered : kNumberedNames) {
     if (!name.starts_with(numbered.prefix)) continue;
     const auto n = parseCount(name.substr(numbered.prefix.size()), numbered.limit);
