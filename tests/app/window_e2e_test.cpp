@@ -1,0 +1,676 @@
+// The window in a real X server, used as a person uses it: xdotool types into it, screenshots
+// are read from the X server, and what it shows is compared pixel for pixel with the headless
+// run of the same keys. The window tests use the display named by DISPLAY and skip
+// without one (the test command starts Xvfb); the last test needs no display at all.
+//
+// Every window runs at --scale 1 --aspect 1:1, where the window shows the page pixel for
+// pixel. Runs are made comparable by their steps: the window writes a trace, and its row count
+// says how many steps ran, which the headless run then repeats with a {wait N}.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/x11_window.h"
+#include "flow/trace.h"
+#include "platform/png.h"
+#include "support/page_text.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using torvel::platform::kPageHeight;
+using torvel::platform::kPageWidth;
+using torvel::platform::Page;
+using torvel::testing::rowTrimmed;
+
+// Generous limits: the tests may share a slow machine with other work.
+constexpr auto kAppearLimit = 30s;  // until the window is on the screen
+constexpr auto kShowLimit = 15s;    // until the window shows what was typed
+constexpr auto kEndLimit = 60s;     // until the program has ended
+constexpr auto kToolLimit = 30s;    // one xdotool command
+constexpr auto kPollInterval = 20ms;
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+struct Ending {
+  int status = -1;  // the exit status; -1 when a signal killed the process
+  int signal = 0;
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user + system time of the process
+};
+
+// A child process; killed and reaped when the object goes, however the test ends.
+class Child {
+ public:
+  // argv[0] is looked up in PATH. Standard input is /dev/null; the outputs go to the files
+  // named (or to /dev/null when a name is empty).
+  Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
+        char** env = environ) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.empty() ? "/dev/null" : err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    start_ = Clock::now();
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (pid_ > 0 && !ending_) {
+      ::kill(pid_, SIGKILL);
+      reap(0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Whether the process still runs (an ended one is reaped).
+  bool running() { return started() && !ending_ && !reap(WNOHANG); }
+  void signal(int sig) {
+    if (running()) ::kill(pid_, sig);
+  }
+  // How the process ended, if it ends within the limit.
+  std::optional<Ending> waitFor(Clock::duration limit) {
+    const auto deadline = Clock::now() + limit;
+    while (running() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    return ending_;
+  }
+
+ private:
+  bool reap(int options) {
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid_, &status, options, &usage) != pid_) return false;
+    Ending e;
+    e.wallSeconds = seconds(Clock::now() - start_);
+    e.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    if (WIFEXITED(status)) e.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
+    ending_ = e;
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  Clock::time_point start_;
+  std::optional<Ending> ending_;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// Where two pages differ: how many pixels, the first one, and the text rows that read apart.
+std::string difference(const Page& shown, const Page& expected) {
+  int count = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < kPageHeight; ++y) {
+    for (int x = 0; x < kPageWidth; ++x) {
+      if (shown.at(x, y) == expected.at(x, y)) continue;
+      if (count++ == 0) {
+        firstX = x;
+        firstY = y;
+      }
+    }
+  }
+  std::ostringstream out;
+  out << count << " pixels differ";
+  if (count > 0) {
+    out << ", the first at (" << firstX << ", " << firstY << "): colour "
+        << int{shown.at(firstX, firstY)} << " instead of " << int{expected.at(firstX, firstY)};
+  }
+  for (int row = 1; row <= 25; ++row) {
+    const std::string a = rowTrimmed(shown, row), b = rowTrimmed(expected, row);
+    if (a != b)
+      out << "\n  row " << row << " shows    '" << a << "'\n         expected '" << b << "'";
+  }
+  return out.str();
+}
+
+std::uint32_t rgbOf(int colour) {
+  const auto c = torvel::platform::kPalette[static_cast<std::size_t>(colour)];
+  return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+bool animating(const Page& page) {
+  return rowTrimmed(page, 2).find("P A R A M E T E R S") != std::string::npos;
+}
+
+// Row 19 is the prompt line of the radius dialogue.
+bool prompting(const Page& page) {
+  return rowTrimmed(page, 19).find("New value?") != std::string::npos;
+}
+
+// The typed ".25" followed by the block cursor (a cell that reads as no character).
+bool echoed25(const Page& page) {
+  const std::string row = rowTrimmed(page, 19);
+  return prompting(page) && row.size() >= 4 && row.compare(row.size() - 4, 4, ".25?") == 0;
+}
+
+class WindowEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+      GTEST_SKIP() << "no DISPLAY (the test command runs these under Xvfb)";
+    }
+#ifndef TORVEL_HAVE_SDL
+    GTEST_SKIP() << "this build has no window";
+#endif
+    std::string problem;
+    ASSERT_TRUE(torvel::testing::holdDisplay(&problem)) << problem;
+    std::string pattern = ::testing::TempDir() + "torvel_window_e2e_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // What the program writes goes to a folder of its own, to see that nothing else is left.
+    std::filesystem::create_directory(dir_ + "/run");
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // A file of the test's own.
+  std::string path(const std::string& name) const {
+    return dir_ + "/" + name;
+  }
+  // A file the program writes.
+  std::string run(const std::string& name) const {
+    return dir_ + "/run/" + name;
+  }
+
+  // The window at pixel-for-pixel size, with extra options; its outputs go to files.
+  std::unique_ptr<Child> startWindow(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{TORVEL_BINARY, "--scale", "1", "--aspect", "1:1", "--mute"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    auto child = std::make_unique<Child>(argv, path("window.out"), path("window.err"));
+    EXPECT_TRUE(child->started()) << TORVEL_BINARY;
+    return child;
+  }
+  // What the window's process wrote to standard error, and how it ended if it did.
+  std::string windowErrors(Child* window = nullptr) const {
+    std::string text = slurp(path("window.err"));
+    if (window != nullptr && !window->running()) {
+      const auto end = window->waitFor(0s);
+      text += "; the program ended with status " + std::to_string(end->status) + ", signal " +
+              std::to_string(end->signal);
+    }
+    return text;
+  }
+
+  // A headless run with these options; its ending, when it ends in time.
+  std::optional<Ending> headless(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{TORVEL_BINARY, "--headless"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    Child child(argv, path("headless.out"), path("headless.err"));
+    return child.waitFor(kEndLimit);
+  }
+
+  // The page a headless run of these keys shows at its end.
+  Page headlessPage(const std::string& keys) {
+    const std::string file = path("expected.png");
+    const auto end = headless({"--keys", keys, "--capture", file});
+    EXPECT_TRUE(end && end->status == 0) << keys << ": " << slurp(path("headless.err"));
+    std::string problem;
+    auto page = torvel::platform::readPagePng(file, &problem);
+    EXPECT_TRUE(page.has_value()) << problem;
+    return page.value_or(Page{});
+  }
+
+  // The trace lines of a headless run of these keys.
+  std::vector<std::string> headlessTrace(const std::string& keys) {
+    const std::string file = path("expected.csv");
+    const auto end = headless({"--keys", keys, "--trace", file});
+    EXPECT_TRUE(end && end->status == 0) << keys << ": " << slurp(path("headless.err"));
+    return lines(slurp(file));
+  }
+
+  // Runs xdotool; its exit status (-1 when it did not end in time) and its output.
+  std::pair<int, std::string> tool(const std::vector<std::string>& argv) {
+    Child child(argv, path("tool.out"), path("tool.err"));
+    const auto end = child.waitFor(kToolLimit);
+    return {end ? end->status : -1, slurp(path("tool.out"))};
+  }
+
+  // The window of the process, once it is on the screen.
+  std::optional<unsigned long> findWindow(Child& child) {
+    const auto deadline = Clock::now() + kAppearLimit;
+    while (child.running() && Clock::now() < deadline) {
+      const auto [status, out] = tool({"xdotool", "search", "--onlyvisible", "--all", "--pid",
+                                       std::to_string(child.pid()), "--name", "^TORVEL$"});
+      if (status == 0 && !out.empty()) return std::stoul(out);
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return std::nullopt;
+  }
+
+  // Types into the window as a user would: {"key", "Return"}, {"type", "abc"} ...
+  ::testing::AssertionResult xdotool(unsigned long window,
+                                     const std::vector<std::string>& command) {
+    std::vector<std::string> argv{"xdotool", command.at(0), "--window", std::to_string(window)};
+    argv.insert(argv.end(), command.begin() + 1, command.end());
+    const int status = tool(argv).first;
+    if (status == 0) return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const auto& a : argv) shown += a + " ";
+    return ::testing::AssertionFailure()
+           << shown << "ended with status " << status << ": " << slurp(path("tool.err"));
+  }
+
+  // A screenshot of the window, read into colour numbers: every pixel must be exactly one of
+  // the 16 colours.
+  std::optional<Page> screenshot(unsigned long window, std::string* problem) {
+    const auto shot = torvel::testing::screenshotWindow(window, problem);
+    if (!shot) return std::nullopt;
+    if (shot->width != kPageWidth || shot->height != kPageHeight) {
+      *problem = "the window is " + std::to_string(shot->width) + " x " +
+                 std::to_string(shot->height) + ", not the page's 640 x 350";
+      return std::nullopt;
+    }
+    Page page;
+    for (int y = 0; y < kPageHeight; ++y) {
+      for (int x = 0; x < kPageWidth; ++x) {
+        const std::uint32_t rgb =
+            shot->pixels[static_cast<std::size_t>(y) * kPageWidth + static_cast<std::size_t>(x)];
+        int colour = 0;
+        while (colour < 16 && rgbOf(colour) != rgb) ++colour;
+        if (colour == 16) {
+          char text[64];
+          std::snprintf(text, sizeof text, "pixel (%d, %d) is #%06x, none of the 16 colours", x, y,
+                        static_cast<unsigned>(rgb));
+          *problem = text;
+          return std::nullopt;
+        }
+        page.row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(colour);
+      }
+    }
+    return page;
+  }
+
+  // Takes screenshots until one is wanted; that one, or the last one taken (in *last).
+  bool awaitShown(unsigned long window, const std::function<bool(const Page&)>& wanted, Page* last,
+                  std::string* problem) {
+    const auto deadline = Clock::now() + kShowLimit;
+    do {
+      if (auto shot = screenshot(window, problem)) {
+        *last = *shot;
+        problem->clear();
+        if (wanted(*shot)) return true;
+      }
+      std::this_thread::sleep_for(kPollInterval);
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
+  // Steps of the main cycle recorded in a trace file (the rows after the header).
+  int tracedSteps(const std::string& file) {
+    const auto rows = lines(slurp(file));
+    EXPECT_FALSE(rows.empty()) << file;
+    return rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
+  }
+
+  // The window of the process once it shows the title whole, ready for typing: keys typed
+  // before the window has the keyboard are lost, as a person's would be.
+  std::optional<unsigned long> awaitTitle(Child& child, std::string* problem) {
+    const auto id = findWindow(child);
+    if (!id) {
+      *problem = "no window appeared: " + windowErrors(&child);
+      return std::nullopt;
+    }
+    if (!title_) title_ = headlessPage("");
+    Page shown;
+    std::string why;
+    if (!awaitShown(
+            *id, [&](const Page& p) { return p == *title_; }, &shown, &why)) {
+      *problem = "the title did not appear: " + why + difference(shown, *title_);
+      return std::nullopt;
+    }
+    return id;
+  }
+
+  // Takes the window from the title into the animation.
+  bool startAnimation(unsigned long window) {
+    Page shown;
+    std::string problem;
+    return xdotool(window, {"key", "Return"}) && awaitShown(window, animating, &shown, &problem);
+  }
+
+  std::string dir_;
+  std::optional<Page> title_;
+};
+
+// Keys typed at the title's prompt are echoed there as they are in the headless run.
+struct TitleTyping {
+  std::vector<std::vector<std::string>> typed;  // xdotool commands
+  const char* keys;                             // the same keys as a script
+};
+
+TEST_F(WindowEndToEnd, TitleShowsTypedKeysAsTheHeadlessRunOfTheSameKeys) {
+  const TitleTyping cases[] = {
+      {{}, ""},  // the title as it opens, with the block cursor after the prompt
+      {{{"type", "abc"}, {"key", "BackSpace"}}, "abc{bs}"},
+      {{{"type", "xyz"}, {"key", "Escape"}, {"type", "q"}}, "xyz{esc}q"},
+      {{{"type", "12"}, {"key", "Left"}}, "12{left}"},
+      {{{"key", "shift+a"}, {"key", "ctrl+a"}, {"key", "Tab"}, {"type", "Z"}}, "A{code 1}{tab}Z"},
+      {{{"key", "Home"}, {"key", "F1"}, {"type", "7"}}, "{home}{f1}7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Page expected = headlessPage(c.keys);
+    auto window = startWindow({});
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    for (const auto& command : c.typed) ASSERT_TRUE(xdotool(*id, command));
+    Page shown;
+    const bool same = awaitShown(
+        *id, [&](const Page& p) { return p == expected; }, &shown, &problem);
+    EXPECT_TRUE(same) << problem << difference(shown, expected);
+  }
+}
+
+TEST_F(WindowEndToEnd, DialogueWaitingForItsValueShowsTheHeadlessPageOfTheSameSteps) {
+  const std::string trace = run("steps.csv");
+  auto window = startWindow({"--trace", trace});
+  std::string problem;
+  const auto id = awaitTitle(*window, &problem);
+  ASSERT_TRUE(id.has_value()) << problem;
+  ASSERT_TRUE(startAnimation(*id));
+  Page shown;
+  ASSERT_TRUE(xdotool(*id, {"type", "5"}));
+  ASSERT_TRUE(awaitShown(*id, prompting, &shown, &problem)) << problem << rowTrimmed(shown, 19);
+  ASSERT_TRUE(xdotool(*id, {"type", ".25"}));
+  ASSERT_TRUE(awaitShown(*id, echoed25, &shown, &problem)) << problem << rowTrimmed(shown, 19);
+  // The dialogue waits: the page stays as it is.
+  Page again;
+  ASSERT_TRUE(awaitShown(*id, echoed25, &again, &problem)) << problem;
+  EXPECT_TRUE(again == shown) << difference(again, shown);
+
+  // Closing the window publishes the trace, which tells how many steps ran before the "5".
+  ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  const int steps = tracedSteps(trace);
+  ASSERT_GE(steps, 1);
+  const std::string keys = "{enter}{wait " + std::to_string(steps - 1) + "}5.25";
+  const Page expected = headlessPage(keys);
+  EXPECT_TRUE(shown == expected) << keys << ": " << difference(shown, expected);
+}
+
+TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
+  const std::string keys = "{enter}{wait 30}5.25";
+  auto window =
+      startWindow({"--keys", keys, "--capture", run("page.png"), "--trace", run("steps.csv")});
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  std::string problem;
+  const auto page = torvel::platform::readPagePng(run("page.png"), &problem);
+  ASSERT_TRUE(page.has_value()) << problem;
+  const Page expected = headlessPage(keys);
+  EXPECT_TRUE(*page == expected) << difference(*page, expected);
+  EXPECT_TRUE(echoed25(*page)) << rowTrimmed(*page, 19);
+  EXPECT_EQ(lines(slurp(run("steps.csv"))), headlessTrace(keys));
+}
+
+TEST_F(WindowEndToEnd, AnimationShowsWholeStepsInOrder) {
+  // Four steps a second: each step stays on the screen long enough for several screenshots.
+  constexpr int kSteps = 12;
+  std::vector<Page> steps;  // steps[k]: the page after k steps
+  for (int k = 0; k <= kSteps + 1; ++k) {
+    steps.push_back(headlessPage("{enter}{wait " + std::to_string(k) + "}"));
+  }
+  auto window =
+      startWindow({"--speed", "4", "--keys", "{enter}{wait " + std::to_string(kSteps) + "}"});
+  const auto id = findWindow(*window);
+  ASSERT_TRUE(id.has_value()) << windowErrors(window.get());
+
+  // Screenshots until the window goes. The title and the screen of parameters are drawn in
+  // view; from the first whole step on, each screenshot is a whole step, never an earlier one
+  // than the last seen.
+  const auto last = static_cast<int>(steps.size());
+  int current = -1, distinct = 0, shots = 0;
+  std::string problem;
+  while (window->running()) {
+    const auto shot = screenshot(*id, &problem);
+    if (!shot || !window->running()) continue;  // the window may go during the screenshot
+    int k = std::max(current, 0);
+    while (k < last && !(*shot == steps[static_cast<std::size_t>(k)])) ++k;
+    if (current < 0 && k == last) continue;  // not yet stepping
+    ASSERT_LT(k, last) << "after step " << current << " the window shows no later step: "
+                       << difference(*shot, steps[static_cast<std::size_t>(current)]);
+    if (k != current) ++distinct;
+    current = k;
+    ++shots;
+  }
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  EXPECT_GE(distinct, 3) << shots << " screenshots of the animation";
+}
+
+// Ctrl+Pause is Ctrl+Break: the program stops at its next printed text, with status 0.
+struct BreakCase {
+  const char* moment;
+  bool animate;       // press it during the animation rather than at the title
+  const char* after;  // the key typed after it, which makes the program print
+};
+
+TEST_F(WindowEndToEnd, CtrlBreakStopsAtTheNextPrintedText) {
+  const BreakCase cases[] = {
+      {"at the title", false, "Return"},
+      {"during the animation, before a parameter dialogue", true, "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    const std::string trace = run("steps.csv"), capture = run("page.png");
+    std::filesystem::remove(trace);
+    std::filesystem::remove(capture);
+    auto window = startWindow({"--trace", trace, "--capture", capture});
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    if (c.animate) {
+      ASSERT_TRUE(startAnimation(*id));
+    }
+    ASSERT_TRUE(xdotool(*id, {"key", "ctrl+Pause"}));
+    // The key ends the program, and its window may go before the key is up again: it goes
+    // down in the window and comes up through the X server (xdotool's "key" would fail to
+    // release it, and the server would hold it down, hiding the next press from the next
+    // window).
+    ASSERT_TRUE(xdotool(*id, {"keydown", c.after}));
+    const auto end = window->waitFor(kEndLimit);
+    EXPECT_EQ(tool({"xdotool", "keyup", c.after}).first, 0);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 0) << windowErrors();
+
+    const auto page = torvel::platform::readPagePng(capture, &problem);
+    ASSERT_TRUE(page.has_value()) << problem;
+    EXPECT_EQ(rowTrimmed(*page, 17).find("Radius"), std::string::npos) << "the dialogue opened";
+    const int steps = tracedSteps(trace);
+    const std::string keys =
+        c.animate ? "{enter}{wait " + std::to_string(steps - 1) + "}" + "{ctrl-break}5"
+                  : "{ctrl-break}{enter}";
+    const Page expected = headlessPage(keys);
+    EXPECT_TRUE(*page == expected) << keys << ": " << difference(*page, expected);
+  }
+}
+
+// However the session ends, the trace is published whole and no temporary file stays.
+enum class Moment { title, animation, dialogue };
+enum class EndBy { closeButton, sigterm, sigint };
+
+struct EndCase {
+  const char* name;
+  Moment moment;
+  EndBy how;
+  int status;
+};
+
+TEST_F(WindowEndToEnd, SessionEndsLeaveACompleteTraceAndNoTemporaryFile) {
+  const EndCase cases[] = {
+      {"close button at the title", Moment::title, EndBy::closeButton, 0},
+      {"close button during the animation", Moment::animation, EndBy::closeButton, 0},
+      {"close button in the dialogue", Moment::dialogue, EndBy::closeButton, 0},
+      {"SIGTERM at the title", Moment::title, EndBy::sigterm, 143},
+      {"SIGTERM during the animation", Moment::animation, EndBy::sigterm, 143},
+      {"SIGINT during the animation", Moment::animation, EndBy::sigint, 130},
+      {"SIGINT in the dialogue", Moment::dialogue, EndBy::sigint, 130},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string trace = run("steps.csv");
+    auto window = startWindow({"--trace", trace});
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    Page shown;
+    if (c.moment != Moment::title) {
+      ASSERT_TRUE(startAnimation(*id));
+    }
+    if (c.moment == Moment::dialogue) {
+      ASSERT_TRUE(xdotool(*id, {"type", "5"}));
+      ASSERT_TRUE(awaitShown(*id, prompting, &shown, &problem)) << problem;
+    }
+    switch (c.how) {
+      case EndBy::closeButton:
+        ASSERT_TRUE(torvel::testing::acceptsCloseRequest(*id, &problem)) << problem;
+        ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+        break;
+      case EndBy::sigterm:
+        window->signal(SIGTERM);
+        break;
+      case EndBy::sigint:
+        window->signal(SIGINT);
+        break;
+    }
+    const auto end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, c.status) << "signal " << end->signal << "; " << windowErrors();
+
+    const std::string text = slurp(trace);
+    ASSERT_FALSE(text.empty()) << "no trace";
+    EXPECT_EQ(text.back(), '\n') << "the last row is cut short";
+    const auto rows = lines(text);
+    EXPECT_EQ(rows.at(0), torvel::traceHeader());
+    const int steps = static_cast<int>(rows.size()) - 1;
+    if (c.moment == Moment::title) {
+      EXPECT_EQ(steps, 0);
+    } else {
+      EXPECT_GE(steps, 1);
+    }
+    // The rows are those of the same steps in a headless run.
+    const auto expected = headlessTrace("{enter}{wait " + std::to_string(steps) + "}");
+    ASSERT_GE(expected.size(), rows.size());
+    EXPECT_EQ(rows, std::vector<std::string>(expected.begin(), expected.begin() + steps + 1));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/run"))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"steps.csv"});
+    std::filesystem::remove(trace);
+  }
+}
+
+TEST_F(WindowEndToEnd, PacedRunSleepsBetweenSteps) {
+  // 90 steps at 30 a second: three seconds, most of them asleep.
+  auto window = startWindow({"--speed", "30", "--keys", "{enter}{wait 90}"});
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  EXPECT_GE(end->wallSeconds, 2.8);
+  EXPECT_LT(end->cpuSeconds, 0.6 * end->wallSeconds)
+      << end->cpuSeconds << " s of CPU time in " << end->wallSeconds << " s";
+}
+
+TEST_F(WindowEndToEnd, UnpacedRunIsFarFasterThanTheDefaultPace) {
+  // 2000 steps take 33 s at the default 60 a second.
+  auto window = startWindow({"--speed", "0", "--keys", "{enter}{wait 2000}"});
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  EXPECT_LT(end->wallSeconds, 2000.0 / 60 / 3);
+}
+
+// Without a display the window cannot open: one line says so and names --headless.
+TEST(WindowWithoutDisplay, SaysSoNamingHeadlessAndEndsWithStatusTwo) {
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        v.rfind("SDL_VIDEODRIVER=", 0) == 0)
+      continue;
+    variables.push_back(v);
+  }
+  std::vector<char*> env;
+  for (auto& v : variables) env.push_back(v.data());
+  env.push_back(nullptr);
+
+  const std::string out =
+      ::testing::TempDir() + "torvel_no_display_" + std::to_string(::getpid()) + ".out";
+  const std::string err = out.substr(0, out.size() - 4) + ".err";
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--scale", "1", "--aspect", "1:1"},
+      {"--fullscreen", "--speed", "0"},
+      {"--keys", "{enter}{wait 10}"},
+  };
+  for (const auto& extra : cases) {
+    std::vector<std::string> argv{TORVEL_BINARY};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string shown;
+    for (const auto& a : extra) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Child child(argv, out, err, env.data());
+    const auto end = child.waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 2);
+    EXPECT_EQ(slurp(out), "");
+    const std::string message = slurp(err);
+    EXPECT_EQ(lines(message).size(), 1u) << message;
+    EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+  }
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+}
+
+}  // namespace
