@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,26 +64,49 @@ struct Ending {
   double cpuSeconds = 0;  // user + system time of the process
 };
 
-// A child process; killed and reaped when the object goes, however the test ends.
+// The program file a command names: a path as it is, a bare name looked up in PATH.
+std::string resolve(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
+
+// A child process; killed and reaped when the object goes, however the test ends (and killed
+// by the system should the test program itself die).
 class Child {
  public:
   // argv[0] is looked up in PATH. Standard input is /dev/null; the outputs go to the files
   // named (or to /dev/null when a name is empty).
   Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
         char** env = environ) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.empty() ? "/dev/null" : err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string program = resolve(argv.at(0));
+    const std::string outFile = out.empty() ? "/dev/null" : out;
+    const std::string errFile = err.empty() ? "/dev/null" : err;
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const pid_t parent = ::getpid();
     start_ = Clock::now();
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only system calls from here on.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || o < 0 || e < 0) ::_exit(127);
+      ::dup2(in, 0);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::execve(program.c_str(), args.data(), env);
+      ::_exit(127);
+    }
   }
   ~Child() {
     if (pid_ > 0 && !ending_) {
@@ -348,8 +371,8 @@ class WindowEndToEnd : public ::testing::Test {
     return rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
   }
 
-  // The window of the process once it shows the title whole, ready for typing: keys typed
-  // before the window has the keyboard are lost, as a person's would be.
+  // The window of the process once it shows the title whole, ready for typing: a person types
+  // once the title is there, and keys sent to a window still starting up may not arrive.
   std::optional<unsigned long> awaitTitle(Child& child, std::string* problem) {
     const auto id = findWindow(child);
     if (!id) {
