@@ -84,24 +84,18 @@ class SdlWindow : public ::testing::Test {
     SDL_Event copy = event;
     ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
   }
-  static void pushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  static SDL_Event keyEvent(SDL_Keycode sym, Uint16 mod, bool pressed) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
+    e.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
-    push(e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    push(e);
+    return e;
   }
-  static void pushKeyDown(SDL_Keycode sym, Uint16 mod) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    push(e);
+  static void pushKeyDown(SDL_Keycode sym, Uint16 mod) { push(keyEvent(sym, mod, true)); }
+  static void pushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    pushKeyDown(sym, mod);
+    push(keyEvent(sym, mod, false));
   }
   static void pushText(const char* utf8) {
     SDL_Event e{};
