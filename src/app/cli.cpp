@@ -179,33 +179,41 @@ int runTorvel(int argc, char** argv) {
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
   RunOptions run;
-  app.add_flag("--headless", run.headless,
-               "Run without a window (keys from --keys, pictures by --capture)");
-  auto* keys =
+  // The options of the program itself, which the curve command does not take.
+  std::vector<CLI::Option*> programOptions;
+  auto program = [&](CLI::Option* option) {
+    programOptions.push_back(option);
+    return option;
+  };
+  program(app.add_flag("--headless", run.headless,
+                       "Run without a window (keys from --keys, pictures by --capture)"));
+  auto* keys = program(
       app.add_option("--keys", run.keys, "Keys to type, e.g. \"{enter}5.2{enter}{wait 100}\"")
-          ->type_name("SCRIPT");
-  app.add_option("--keys-file", run.keysFile, "Read the key script from a file")
-      ->type_name("FILE")
-      ->excludes(keys);
-  app.add_option("--capture", run.capture,
-                 "At the end, write the shown page (or --capture-page) as a PNG picture")
-      ->type_name("FILE.png");
-  app.add_option("--capture-page", run.capturePage, "The page --capture writes: 0 or 1")
-      ->check(CLI::IsMember({"0", "1"}))
-      ->type_name("0|1");
-  app.add_option("--trace", run.trace, "Write one CSV row per step of the main cycle")
-      ->type_name("FILE.csv");
-  app.add_option("--scale", run.scale, "Starting window size: the page this many times over")
-      ->check(CLI::Range(1, 16))
-      ->type_name("N");
-  app.add_option("--aspect", run.aspect, "Show the pages at 4:3 (default) or with square pixels")
-      ->check(CLI::IsMember({"4:3", "1:1"}))
-      ->type_name("4:3|1:1");
-  app.add_flag("--fullscreen", run.fullscreen, "Start in full screen (Alt+Enter toggles)");
-  app.add_option("--speed", run.speed, "Steps of the main cycle per second, 0 for unpaced")
-      ->check(CLI::Range(0, 100000))
-      ->type_name("N");
-  app.add_flag("--mute", run.mute, "No beep");
+          ->type_name("SCRIPT"));
+  program(app.add_option("--keys-file", run.keysFile, "Read the key script from a file")
+              ->type_name("FILE")
+              ->excludes(keys));
+  program(app.add_option("--capture", run.capture,
+                         "At the end, write the shown page (or --capture-page) as a PNG picture")
+              ->type_name("FILE.png"));
+  program(app.add_option("--capture-page", run.capturePage, "The page --capture writes: 0 or 1")
+              ->check(CLI::IsMember({"0", "1"}))
+              ->type_name("0|1"));
+  program(app.add_option("--trace", run.trace, "Write one CSV row per step of the main cycle")
+              ->type_name("FILE.csv"));
+  program(
+      app.add_option("--scale", run.scale, "Starting window size: the page this many times over")
+          ->check(CLI::Range(1, 16))
+          ->type_name("N"));
+  program(app.add_option("--aspect", run.aspect,
+                         "Show the pages at 4:3 (default) or with square pixels")
+              ->check(CLI::IsMember({"4:3", "1:1"}))
+              ->type_name("4:3|1:1"));
+  program(app.add_flag("--fullscreen", run.fullscreen, "Start in full screen (Alt+Enter toggles)"));
+  program(app.add_option("--speed", run.speed, "Steps of the main cycle per second, 0 for unpaced")
+              ->check(CLI::Range(0, 100000))
+              ->type_name("N"));
+  program(app.add_flag("--mute", run.mute, "No beep"));
 
   CLI::App* curve = app.add_subcommand(
       "curve", "Write the light curve of a parameter set to standard output as CSV.");
@@ -234,6 +242,13 @@ int runTorvel(int argc, char** argv) {
   }
 
   if (curve->parsed()) {
+    for (const CLI::Option* option : programOptions) {
+      if (option->count() > 0) {
+        std::cerr << "torvel: " << option->get_name() << " is an option of the program, not of "
+                  << "'torvel curve'\n";
+        return kUsageError;
+      }
+    }
     CurveOptions options;
     for (const std::string& text : settingTexts) {
       std::string problem;

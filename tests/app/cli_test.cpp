@@ -118,6 +118,8 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--headless --capture-page 2",
       "--headless --trace /nonexistent/dir/t.csv",
       "--speed -1",
+      "--headless curve",
+      "--trace /tmp/x.csv curve",
   };
   for (const char* args : cases) {
     const Result r = torvel(args);
