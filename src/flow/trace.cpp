@@ -1,11 +1,8 @@
 #include "flow/trace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 
 namespace torvel {
 namespace {
@@ -84,50 +81,27 @@ std::string traceRow(const StepRecord& r) {
       .take();
 }
 
-TraceFile::~TraceFile() {
-  abandon();
-}
-
 std::optional<std::string> TraceFile::open(const std::string& path) {
-  path_ = path;
-  temporary_ = path + ".tmp" + std::to_string(::getpid());
-  file_ = std::fopen(temporary_.c_str(), "w");
-  if (file_ == nullptr) {
-    return "cannot write the trace file '" + path + "': " + std::strerror(errno);
-  }
+  if (auto problem = file_.open(path)) return "cannot write the trace file: " + *problem;
   const std::string header = traceHeader() + "\n";
-  if (std::fputs(header.c_str(), file_) < 0) failed_ = true;
+  std::fputs(header.c_str(), file_.stream());
   return std::nullopt;
 }
 
 void TraceFile::write(const StepRecord& record) {
-  if (file_ == nullptr) return;
-  const std::string row = traceRow(record) + "\n";
-  if (std::fputs(row.c_str(), file_) < 0) failed_ = true;
+  if (!isOpen()) return;
+  std::string row = traceRow(record);
+  row += '\n';
+  std::fwrite(row.data(), 1, row.size(), file_.stream());
 }
 
 std::optional<std::string> TraceFile::finish() {
-  if (file_ == nullptr) return std::nullopt;
-  const bool flushed = std::fflush(file_) == 0 && !failed_;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!flushed || !closed) {
-    std::remove(temporary_.c_str());
-    return "cannot write the trace file '" + path_ + "'";
-  }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary_.c_str());
-    return "cannot write the trace file '" + path_ + "': " + reason;
-  }
+  if (auto problem = file_.commit()) return "cannot write the trace file: " + *problem;
   return std::nullopt;
 }
 
 void TraceFile::abandon() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
-  std::remove(temporary_.c_str());
+  file_.abandon();
 }
 
 }  // namespace torvel

@@ -3,11 +3,11 @@
 // to standard output, the program's --trace option to a file.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "flow/main_cycle.h"
+#include "platform/replacing_file.h"
 
 namespace torvel {
 
@@ -18,14 +18,9 @@ std::string traceHeader();
 std::string traceRow(const StepRecord& record);
 
 // A trace file written under a temporary name and renamed into place when finished, so no
-// half-written file ever stands under the requested name. Rows are flushed as they are written.
+// half-written file ever stands under the requested name.
 class TraceFile final : public StepSink {
  public:
-  TraceFile() = default;
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
-  ~TraceFile();
-
   // Creates the temporary file and writes the header; returns a message on failure.
   std::optional<std::string> open(const std::string& path);
   void write(const StepRecord& record) override;
@@ -33,13 +28,10 @@ class TraceFile final : public StepSink {
   std::optional<std::string> finish();
   // Removes the temporary file without publishing it.
   void abandon();
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.stream() != nullptr; }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  std::string temporary_;
-  bool failed_ = false;
+  platform::ReplacingFile file_;
 };
 
 }  // namespace torvel

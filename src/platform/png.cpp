@@ -7,17 +7,14 @@
 
 #include "platform/png.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "platform/replacing_file.h"
 
 namespace torvel::platform {
 namespace {
@@ -75,56 +72,17 @@ bool encode(std::FILE* file, const Page& page, WriteState* state) {
   return true;
 }
 
-std::string systemError(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
-
-// A file beside `path` under a name of its own (the process id and a counter), created new so
-// that nothing that exists is ever overwritten. Returns the open file, or the reason in *message.
-std::FILE* createBeside(const std::string& path, std::string* name, std::string* message) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *name = path + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
-    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      std::FILE* file = ::fdopen(fd, "wb");
-      if (file != nullptr) return file;
-      *message = systemError("cannot create " + path, errno);
-      ::close(fd);
-      ::unlink(name->c_str());
-      return nullptr;
-    }
-    if (errno != EEXIST) {
-      *message = systemError("cannot create " + path, errno);
-      return nullptr;
-    }
-  }
-  *message = "cannot create a temporary file beside " + path;
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<std::string> writePagePng(const Page& page, const std::string& path) {
-  std::string temporary, message;
-  std::FILE* file = createBeside(path, &temporary, &message);
-  if (file == nullptr) return message;
+  ReplacingFile file;
+  if (auto problem = file.open(path)) return problem;
   WriteState state{};
-  const bool encoded = encode(file, page, &state);
-  const int writeError = std::ferror(file) != 0 ? errno : 0;
-  const bool closed = std::fclose(file) == 0;
-  const int closeError = errno;
-  if (!encoded || writeError != 0 || !closed) {
-    ::unlink(temporary.c_str());
-    if (!encoded) return "cannot write " + path + ": " + state.message;
-    return systemError("cannot write " + path, writeError != 0 ? writeError : closeError);
+  if (!encode(file.stream(), page, &state)) {
+    file.abandon();
+    return "cannot write " + path + ": " + state.message;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int renameError = errno;
-    ::unlink(temporary.c_str());
-    return systemError("cannot write " + path, renameError);
-  }
-  return std::nullopt;
+  return file.commit();
 }
 
 std::optional<Page> readPagePng(const std::string& path, std::string* error) {
@@ -169,12 +127,9 @@ std::optional<std::string> checkWritable(const std::string& path) {
   if (path.empty()) return "no file name given";
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) return path + " is a directory";
-  std::string temporary, message;
-  std::FILE* file = createBeside(path, &temporary, &message);
-  if (file == nullptr) return message;
-  std::fclose(file);
-  ::unlink(temporary.c_str());
-  return std::nullopt;
+  // Creating the temporary file and dropping it again proves the place is writable.
+  ReplacingFile file;
+  return file.open(path);
 }
 
 }  // namespace torvel::platform
