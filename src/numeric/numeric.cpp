@@ -76,7 +76,10 @@ int toInt16(Ext v) {
   if (std::isnan(v)) raise(ErrorCode::invalidArgument);
   const Ext r = roundHalfEven(v);
   if (r < -32768 || r > 32767) raise(ErrorCode::overflow);
-  return static_cast<int>(r);
+  // r is a whole number that a double holds exactly. Converting through the double spares the
+  // switch of the x87 control word that a direct conversion costs: it stalls the processor for
+  // longer than the drawing of a small primitive takes.
+  return static_cast<int>(static_cast<double>(r));
 }
 
 namespace {

@@ -6,9 +6,11 @@
 // surface does not know about text; the text console draws its cells through setPixel.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "numeric/numeric.h"
@@ -72,7 +74,9 @@ class GraphicsSurface {
   void visualChanged();
   void drawnOn();  // a primitive finished: show it if it went to the visual page
   void enterMode();
-  bool fillFrom(int x, int y, std::uint8_t border);
+  bool fillFrom(int x, int y, std::uint8_t border, bool keepRuns);
+  struct Outline;
+  const Outline& outline(std::uint16_t a, std::uint16_t b);
 
   platform::Platform& platform_;
   platform::PageSet pages_;
@@ -81,23 +85,55 @@ class GraphicsSurface {
   bool opened_ = false;
   bool closed_ = false;
   std::function<void()> clearHook_;
+
+  // A pending seed of the fill: a painted run whose neighbour rows are still to be examined,
+  // and the run of the row `dir` above or below it that it was found from (whose columns in
+  // that row are known to be painted); dir is 0 for the first run, which has none. Packed into
+  // one word, so that a seed taken right after it was put is read back as it was written.
+  struct Seed {
+    std::uint64_t bits;
+    static Seed of(int y, int left, int right, int dir, int parentLeft, int parentRight) {
+      return {static_cast<std::uint64_t>(y) | static_cast<std::uint64_t>(left) << 10 |
+              static_cast<std::uint64_t>(right) << 20 |
+              static_cast<std::uint64_t>(parentLeft) << 30 |
+              static_cast<std::uint64_t>(parentRight) << 40 |
+              static_cast<std::uint64_t>(dir + 1) << 50};
+    }
+    int field(int n) const { return static_cast<int>(bits >> (10 * n) & 1023); }
+    int y() const { return field(0); }
+    int left() const { return field(1); }
+    int right() const { return field(2); }
+    int parentLeft() const { return field(3); }
+    int parentRight() const { return field(4); }
+    int dir() const { return field(5) - 1; }
+  };
   // A run of one row that a fill has painted.
   struct Run {
     std::int16_t y, left, right;
   };
-  // A pending seed: a painted run whose neighbour rows are still to be examined, and the run it
-  // was found from (whose columns in its own row are known to be painted), if any.
-  struct Seed {
-    std::uint32_t run, parent;
-  };
-  static constexpr std::uint32_t kNoParent = UINT32_MAX;
   // No fill paints more runs than this (see fillFrom).
   static constexpr std::size_t kMaxFillRuns = kScreenHeight * (kScreenWidth / 2);
-  std::vector<Seed> seeds_;  // set aside in advance; the fill never allocates
+  // Both stores are set aside in advance, uninitialised; the fill never allocates.
+  std::unique_ptr<Seed[]> seeds_;
   std::size_t seedCapacity_;
   std::size_t peakSeeds_ = 0;
-  std::vector<Run> runs_;  // every run of the running fill, in the order taken
+  std::unique_ptr<Run[]> runs_;  // every run of the running fill, when it repaints them
   std::size_t runCount_ = 0;
+
+  // The outlines of the last few circle sizes drawn: the program draws the same few over and
+  // over (see drawCircle).
+  struct OutlineRow {
+    std::int32_t dy, x0, x1;  // the points (x0..x1, dy) of the first quadrant
+  };
+  struct Outline {
+    std::uint16_t a = 0, b = 0;
+    std::vector<OutlineRow> rows;
+    std::vector<std::int32_t> offsets;            // every pixel, from the centre, on a page's rows
+    std::int32_t width = 0, top = 0, bottom = 0;  // the extent of the points from the centre
+  };
+  static constexpr std::size_t kOutlines = 8;
+  std::array<Outline, kOutlines> outlines_;
+  std::size_t nextOutline_ = 0;
 };
 
 }  // namespace torvel::screen
