@@ -15,9 +15,10 @@ class CurveView final : public ComputingView {
       : out_(out), passes_(passes), timeStep_(timeStep) {}
 
   void stepDone(const StepRecord& record) override {
-    std::string row = traceRow(record);
-    row += '\n';
-    std::fwrite(row.data(), 1, row.size(), out_);
+    row_.clear();
+    appendTraceRow(row_, record);
+    row_ += '\n';
+    std::fwrite(row_.data(), 1, row_.size(), out_);
     // Each row is flushed, so the rows before a fault stay written.
     std::fflush(out_);
     lastPass_ = record.pass;
@@ -30,6 +31,7 @@ class CurveView final : public ComputingView {
 
  private:
   std::FILE* out_;
+  std::string row_;  // kept from row to row
   long passes_;
   long lastPass_ = 0;
   float lastTime_ = 0;

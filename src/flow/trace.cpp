@@ -4,39 +4,54 @@
 #include <cmath>
 #include <cstdio>
 
+#include "flow/float_text.h"
+
 namespace torvel {
 namespace {
 
 // Reals get nine significant digits, as printf's %.9g writes them: enough for any
-// single-precision value to read back exactly.
+// single-precision value to read back exactly. The cells are appended to the caller's text,
+// which a caller keeps from row to row, so a row allocates nothing once that text has grown.
 class Row {
  public:
-  Row() { text_.reserve(200); }
-  Row& real(double v) {
+  explicit Row(std::string& out) : out_(out) {}
+  // A stored value.
+  Row& real(float v) {
     separate();
-    char buffer[40];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
-    text_.append(buffer, result.ptr);
+    char buffer[kFloat9Room];
+    out_.append(buffer, writeFloat9(buffer, v));
     return *this;
   }
-  Row& real(std::optional<double> v) {
+  Row& real(std::optional<float> v) {
     if (v) return real(*v);
     separate();
     return *this;
   }
-  Row& whole(std::optional<long> v) {
+  // A value computed for the trace alone, in double precision.
+  Row& real(std::optional<double> v) {
     separate();
-    if (v) text_ += std::to_string(*v);
+    if (v) {
+      char buffer[32];
+      const auto result =
+          std::to_chars(buffer, buffer + sizeof buffer, *v, std::chars_format::general, 9);
+      out_.append(buffer, result.ptr);
+    }
     return *this;
   }
-  std::string take() { return std::move(text_); }
+  Row& whole(std::optional<long> v) {
+    separate();
+    if (v) {
+      char buffer[24];
+      out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, *v).ptr);
+    }
+    return *this;
+  }
 
  private:
   void separate() {
-    if (cells_++ > 0) text_ += ',';
+    if (cells_++ > 0) out_ += ',';
   }
-  std::string text_;
+  std::string& out_;
   int cells_ = 0;
 };
 
@@ -48,7 +63,7 @@ std::string traceHeader() {
          "deltaMag";
 }
 
-std::string traceRow(const StepRecord& r) {
+void appendTraceRow(std::string& out, const StepRecord& r) {
   const ModelState& m = *r.model;
   const bool lit = m.lightComputed;
   // Flux normalised to 1 out of eclipse and the magnitude change, for comparison with other
@@ -59,7 +74,7 @@ std::string traceRow(const StepRecord& r) {
     // Adding 0 turns the -0 of a full flux into 0.
     if (*flux > 0) deltaMag = -2.5 * std::log10(*flux) + 0.0;
   }
-  return Row()
+  Row(out)
       .whole(r.step)
       .whole(r.run)
       .whole(r.pass)
@@ -74,11 +89,16 @@ std::string traceRow(const StepRecord& r) {
       .real(m.visibleArea2)
       .real(m.receivedLight)
       .whole(lit ? 1 : 0)
-      .real(r.plot ? std::optional<double>(r.plot->x) : std::nullopt)
-      .real(r.plot ? std::optional<double>(r.plot->y) : std::nullopt)
+      .real(r.plot ? std::optional<float>(r.plot->x) : std::nullopt)
+      .real(r.plot ? std::optional<float>(r.plot->y) : std::nullopt)
       .real(flux)
-      .real(deltaMag)
-      .take();
+      .real(deltaMag);
+}
+
+std::string traceRow(const StepRecord& record) {
+  std::string row;
+  appendTraceRow(row, record);
+  return row;
 }
 
 std::optional<std::string> TraceFile::open(const std::string& path) {
@@ -90,9 +110,10 @@ std::optional<std::string> TraceFile::open(const std::string& path) {
 
 void TraceFile::write(const StepRecord& record) {
   if (!isOpen()) return;
-  std::string row = traceRow(record);
-  row += '\n';
-  std::fwrite(row.data(), 1, row.size(), file_.stream());
+  row_.clear();
+  appendTraceRow(row_, record);
+  row_ += '\n';
+  std::fwrite(row_.data(), 1, row_.size(), file_.stream());
 }
 
 std::optional<std::string> TraceFile::finish() {

@@ -14,6 +14,10 @@ namespace torvel {
 // The header line, without the line end.
 std::string traceHeader();
 
+// Appends one row, without the line end, to `out`. A text kept from row to row (cleared, not
+// freed) makes this allocation-free once it has grown to a row's length.
+void appendTraceRow(std::string& out, const StepRecord& record);
+
 // One row, without the line end.
 std::string traceRow(const StepRecord& record);
 
@@ -32,6 +36,7 @@ class TraceFile final : public StepSink {
 
  private:
   platform::ReplacingFile file_;
+  std::string row_;  // kept from row to row
 };
 
 }  // namespace torvel
