@@ -193,7 +193,8 @@ class RecordingView final : public StepView {
     const platform::Page& page = surface().page(surface().activePage());
     for (int y = 0; y < kScreenHeight; ++y) {
       const std::uint8_t* row = page.row(y).data();
-      for (const std::uint8_t* p = row; (p = find(p, row + kScreenWidth, border)) != nullptr; ++p) {
+      for (const std::uint8_t* p = row;
+           (p = find(p, row + kScreenWidth, static_cast<std::uint8_t>(border))) != nullptr; ++p) {
         scratch_.setPixel(static_cast<int>(p - row), y, border);
       }
     }

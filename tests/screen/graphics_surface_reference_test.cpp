@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/graphics_surface.h"
+#include "support/ext_print.h"
 
 namespace torvel::screen {
 namespace {
@@ -210,7 +211,7 @@ TEST(GraphicsSurfaceReferenceTest, CirclesSetTheSamePixelsAsThePixelByPixelEllip
   Page expected;
   // A few sizes drawn again and again, as the program does, mixed with sizes seen once, so that
   // kept outlines are reused, replaced and reused after replacement.
-  const Ext usual[] = {36, 27.000002L, 28.000002L, 37, 5, 0, 1.5, 14.5};
+  const Ext usual[] = {36, Ext(27000002) / 1000000, Ext(28000002) / 1000000, 37, 5, 0, 1.5, 14.5};
   const auto uniform = [&](double lo, double hi) {
     return static_cast<Ext>(std::uniform_real_distribution<double>(lo, hi)(random));
   };
@@ -239,8 +240,8 @@ TEST(GraphicsSurfaceReferenceTest, CirclesSetTheSamePixelsAsThePixelByPixelEllip
     if (random() % 10 == 0) cx = uniform(-30000, 30000);
     if (random() % 10 == 0) cy = uniform(-30000, 30000);
     if (random() % 3 == 0) {  // whole pixels
-      cx = static_cast<Ext>(static_cast<int>(cx));
-      cy = static_cast<Ext>(static_cast<int>(cy));
+      cx = num::trunc(cx);
+      cy = num::trunc(cy);
     }
     const Ext colour = static_cast<Ext>(static_cast<int>(random() % 40) - 10);
     SCOPED_TRACE(testing::Message() << "circle " << i << " at " << cx << "," << cy << " radius "
