@@ -1,42 +1,52 @@
 #include "flow/curve.h"
 
+#include <cstring>
+
 #include "flow/main_cycle.h"
 #include "flow/parameters.h"
 #include "flow/trace.h"
+#include "platform/buffered_output.h"
 #include "screen/error_line.h"
 
 namespace torvel {
 namespace {
 
-// Computes what a step shows without drawing it, and ends the cycle after the last pass.
+// Computes what a step shows without drawing it, and ends the cycle after the last pass, or
+// as soon as the output refuses the rows.
 class CurveView final : public ComputingView {
  public:
-  CurveView(std::FILE* out, long passes, float timeStep)
+  CurveView(platform::BufferedOutput& out, long passes, float timeStep)
       : out_(out), passes_(passes), timeStep_(timeStep) {}
 
   void stepDone(const StepRecord& record) override {
-    row_.clear();
-    appendTraceRow(row_, record);
-    row_ += '\n';
-    std::fwrite(row_.data(), 1, row_.size(), out_);
-    // Each row is flushed, so the rows before a fault stay written.
-    std::fflush(out_);
+    std::string& text = out_.text();
+    appendTraceRow(text, record);
+    text += '\n';
+    if (!out_.flushIfFull()) failed_ = true;
     lastPass_ = record.pass;
     lastTime_ = record.time;
   }
   std::string pollKey() override {
+    if (failed_) return "end";
     const bool passEnds = num::x(lastTime_) + num::x(timeStep_) > 100;
     return passEnds && lastPass_ >= passes_ ? std::string("end") : std::string();
   }
 
  private:
-  std::FILE* out_;
-  std::string row_;  // kept from row to row
+  platform::BufferedOutput& out_;
   long passes_;
   long lastPass_ = 0;
   float lastTime_ = 0;
   float timeStep_ = 0;
+  bool failed_ = false;
 };
+
+// The rows could not be written: said, and the export ends with a failure.
+int writeFailed(const platform::BufferedOutput& out, std::FILE* err) {
+  std::fprintf(err, "torvel: cannot write the light curve to standard output: %s\n",
+               std::strerror(out.error()));
+  return 1;
+}
 
 }  // namespace
 
@@ -52,8 +62,11 @@ int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
   RunState run;
   ModelState model;
   CycleCounters counters;
-  std::fputs((traceHeader() + "\n").c_str(), out);
-  std::fflush(out);
+  // The rows are written in large pieces: when the buffer is full, at the end, and before
+  // the error line, so the rows computed before a fault are all written first.
+  platform::BufferedOutput rows(out);
+  rows.text() += traceHeader();
+  rows.text() += '\n';
   try {
     loadDefaults(params, run);
     recomputeDerived(params, run);
@@ -61,13 +74,14 @@ int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
     for (const ParameterSetting& setting : options.settings) {
       applyTypedValue(params, run, setting.number, setting.valueText);
     }
-    CurveView view(out, options.passes, params.timeStep);
+    CurveView view(rows, options.passes, params.timeStep);
     runCycle(params, run, model, view, counters);
   } catch (const RunError& error) {
-    std::fflush(out);
+    if (!rows.flush()) return writeFailed(rows, err);
     std::fprintf(err, "%s\n", screen::errorLineText(error.code(), error.stopPosition()).c_str());
     return error.number();
   }
+  if (!rows.flush()) return writeFailed(rows, err);
   return 0;
 }
 

@@ -22,8 +22,9 @@ struct CurveOptions {
 // The parameter names of the command line, in the order of their numbers 1 to 7.
 const std::vector<std::string>& parameterNames();
 
-// Writes the trace of `passes` passes to `out`; on a run-time fault writes the error line to
-// `err` and returns the error number, otherwise returns 0.
+// Writes the trace of `passes` passes to `out`, whole rows in large writes; on a run-time fault
+// writes the rows so far, then the error line to `err`, and returns the error number. When
+// `out` refuses the rows it says so on `err` and returns 1; otherwise returns 0.
 int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace torvel
