@@ -130,34 +130,9 @@ char* layOut(char* out, const char* d, int exponent) {
   return out + 4;
 }
 
-}  // namespace
-
-char* writeFloat9(char* out, float v) {
-  const auto bits = std::bit_cast<std::uint32_t>(v);
-  if ((bits >> 31) != 0) *out++ = '-';
-  const std::uint32_t biased = bits >> 23 & 0xFF, fraction = bits & 0x7FFFFF;
-  if (biased == 0xFF) {
-    std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
-    return out + 3;
-  }
-  if (biased == 0 && fraction == 0) {
-    *out++ = '0';
-    return out;
-  }
-  // The value is m * 2^e.
-  const std::uint32_t m = biased == 0 ? fraction : fraction | 0x800000;
-  const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-  // 10^k <= value < 2 * 10^(k + 1), so the value times 10^(8 - k) has nine or ten whole digits.
-  int k = floorLog10Pow2(std::bit_width(m) - 1 + e);
-  std::uint64_t whole = 0;
-  Rest rest = Rest::zero;
-  if (!scale(m, e, 8 - k, whole, rest)) {
-    // Below 1e-36: the general conversion, which is exact too.
-    const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFF);
-    return std::to_chars(out, out + kFloat9Room - 1, static_cast<double>(magnitude),
-                         std::chars_format::general, 9)
-        .ptr;
-  }
+// The text of a value whose nine or ten leading digits are `whole`, with `rest` what follows
+// them, and 10^k <= value: rounded to nine digits, half to even, and laid out.
+char* roundAndLayOut(char* out, std::uint64_t whole, Rest rest, int k) {
   if (whole >= kNineDigits) {  // ten digits: one fewer, and what it leaves joins the rest
     const std::uint64_t last = whole % 10;
     whole /= 10;
@@ -179,6 +154,61 @@ char* writeFloat9(char* out, float v) {
   char digits[16];
   nineDigits(static_cast<std::uint32_t>(whole), digits);
   return layOut(out, digits, k);
+}
+
+}  // namespace
+
+char* writeFloat9(char* out, float v) {
+  const auto bits = std::bit_cast<std::uint32_t>(v);
+  if ((bits >> 31) != 0) *out++ = '-';
+  const std::uint32_t biased = bits >> 23 & 0xFF, fraction = bits & 0x7FFFFF;
+  if (biased == 0xFF) {
+    std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
+    return out + 3;
+  }
+  if (biased == 0 && fraction == 0) {
+    *out++ = '0';
+    return out;
+  }
+  // The value is m * 2^e.
+  const std::uint32_t m = biased == 0 ? fraction : fraction | 0x800000;
+  const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+  // 10^k <= value < 2 * 10^(k + 1), so the value times 10^(8 - k) has nine or ten whole digits.
+  const int k = floorLog10Pow2(std::bit_width(m) - 1 + e);
+  std::uint64_t whole = 0;
+  Rest rest = Rest::zero;
+  if (!scale(m, e, 8 - k, whole, rest)) {
+    // Below 1e-36: the general conversion, which is exact too.
+    const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFF);
+    return std::to_chars(out, out + kFloat9Room - 1, static_cast<double>(magnitude),
+                         std::chars_format::general, 9)
+        .ptr;
+  }
+  return roundAndLayOut(out, whole, rest, k);
+}
+
+char* writeDouble9(char* out, double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t biased = bits >> 52 & 0x7FF, fraction = bits & 0xFFFFFFFFFFFFF;
+  if (biased != 0x7FF && (biased != 0 || fraction != 0)) {
+    // The value is m * 2^e, and 10^k <= |value| < 2 * 10^(k + 1).
+    const std::uint64_t m = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int e = biased == 0 ? -1074 : static_cast<int>(biased) - 1075;
+    const int k = floorLog10Pow2(static_cast<int>(std::bit_width(m)) - 1 + e);
+    const int s = 8 - k;
+    // The usual values, between about 1e-24 and 1e8, scale exactly in 128 bits: m * 5^s has
+    // at most 53 + 75 bits for s <= 32, and it is shifted right by less than 128.
+    const int shift = e + s;
+    if (s >= 0 && s <= 32 && shift > -128 && shift < 0) {
+      std::uint64_t whole = 0;
+      Rest rest = Rest::zero;
+      shiftRight(U128{m} * kPow5[static_cast<std::size_t>(s)], -shift, whole, rest);
+      if ((bits >> 63) != 0) *out++ = '-';
+      return roundAndLayOut(out, whole, rest, k);
+    }
+  }
+  // Everything else, zeros, infinities and NaNs included: the general conversion.
+  return std::to_chars(out, out + kFloat9Room, v, std::chars_format::general, 9).ptr;
 }
 
 }  // namespace torvel

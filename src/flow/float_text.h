@@ -22,4 +22,10 @@ inline constexpr std::size_t kFloat9Room = 20;
 // Writes v at out, which has room for kFloat9Room characters; returns the end of the text.
 char* writeFloat9(char* out, float v);
 
+// The same for a double: exactly the text of "%.9g", formed the same way for the values a
+// trace's computed columns take (about 1e-24 to 1e8), by the general conversion otherwise.
+// Writes at most kDouble9TextMax characters.
+inline constexpr std::size_t kDouble9TextMax = 16;  // "-1.23456789e-300"
+char* writeDouble9(char* out, double v);
+
 }  // namespace torvel

@@ -31,10 +31,8 @@ class Row {
   Row& real(std::optional<double> v) {
     separate();
     if (v) {
-      char buffer[32];
-      const auto result =
-          std::to_chars(buffer, buffer + sizeof buffer, *v, std::chars_format::general, 9);
-      out_.append(buffer, result.ptr);
+      char buffer[kFloat9Room];
+      out_.append(buffer, writeDouble9(buffer, *v));
     }
     return *this;
   }

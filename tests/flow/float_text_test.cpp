@@ -1,5 +1,6 @@
-// The trace's text of a float against the general conversion it replaces (std::to_chars of the
-// value as a double, general format, precision 9), which must give the very same bytes.
+// The trace's text of a float (and of a double) against the general conversion it replaces
+// (std::to_chars of the value as a double, general format, precision 9), which must give the very
+// same bytes.
 //
 // The normal run compares a broad sample of bit patterns: a stride through all of them, the
 // ends of every binary exponent, the neighbours of every power of ten and of values whose
@@ -178,6 +179,95 @@ TEST(FloatTextTest, MatchesTheGeneralConversionOnEveryBitPattern) {
     FAIL() << "bits " << std::hex << mismatch.load() << ": " << fast(v) << " instead of "
            << general(v);
   }
+}
+
+std::string fastDouble(double v) {
+  char buffer[kFloat9Room + 8];
+  std::memset(buffer, '#', sizeof buffer);
+  const char* end = writeDouble9(buffer, v);
+  EXPECT_LE(end - buffer, static_cast<std::ptrdiff_t>(kDouble9TextMax));
+  EXPECT_EQ(std::string_view(buffer + kFloat9Room, 8), "########");
+  return std::string(static_cast<const char*>(buffer), end);
+}
+
+std::string generalDouble(double v) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
+  return std::string(buffer, result.ptr);
+}
+
+TEST(FloatTextTest, DoublesWriteWhatPrintfsNineDigitGeneralFormatWrites) {
+  const std::pair<double, std::string_view> rows[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1.0, "1"},
+      {0.1, "0.1"},
+      {2.0 / 3, "0.666666667"},
+      {0.000123456789012, "0.000123456789"},
+      {0.0000123456789012, "1.23456789e-05"},
+      {0.125, "0.125"},
+      {0.7, "0.7"},
+      {0.0001, "0.0001"},
+      {123456789.0, "123456789"},
+      {1e300, "1e+300"},
+      {-5e-324, "-4.94065646e-324"},
+      {1.0 / 0.0, "inf"},
+  };
+  for (const auto& [value, text] : rows) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(fastDouble(value), text);
+    EXPECT_EQ(generalDouble(value), text);
+  }
+}
+
+TEST(FloatTextTest, DoublesMatchTheGeneralConversionOnABroadSample) {
+  std::vector<double> values;
+  std::mt19937_64 random(15);
+  // Random patterns of every exponent, both signs.
+  for (int i = 0; i < 300000; ++i) values.push_back(std::bit_cast<double>(random()));
+  // The trace's columns: ratios of floats (the flux) and magnitudes of them, over the whole
+  // range the fast path covers and beyond it.
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int i = 0; i < 300000; ++i) {
+    const float a = unit(random), b = unit(random);
+    values.push_back(static_cast<double>(a) / static_cast<double>(b));
+    values.push_back(
+        static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(random()))));
+  }
+  // Uniform values in each decade from 1e-30 to 1e12.
+  for (int exponent = -30; exponent <= 12; ++exponent) {
+    const double power = std::stod("1e" + std::to_string(exponent));
+    std::uniform_real_distribution<double> decade(power, 10 * power);
+    for (int i = 0; i < 5000; ++i) values.push_back(decade(random));
+    // Near every tie and carry: values whose tenth digit is a 5, and the neighbours of the
+    // powers of ten.
+    for (const double x : {power, power * 9.999999995}) {
+      const auto bits = std::bit_cast<std::uint64_t>(x);
+      for (std::uint64_t d = 0; d < 8; ++d) {
+        values.push_back(std::bit_cast<double>(bits + d));
+        values.push_back(std::bit_cast<double>(bits - d));
+      }
+    }
+    for (int i = 1; i < 1000; i += 7) values.push_back(power * (1 + (i + 0.5) * 1e-9));
+  }
+  // Doubles with few significant bits, whose exact values end in a 5 soonest.
+  for (std::uint64_t biased = 900; biased < 1100; ++biased) {
+    for (std::uint64_t top = 0; top < 1024; ++top) {
+      values.push_back(std::bit_cast<double>(biased << 52 | top << 42));
+    }
+  }
+  std::size_t mismatches = 0;
+  for (const double v : values) {
+    for (const double signed_ : {v, -v}) {
+      const std::string a = fastDouble(signed_), b = generalDouble(signed_);
+      if (a != b && ++mismatches <= 10) {
+        ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint64_t>(signed_) << ": " << a
+                      << " instead of " << b;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0U) << "of " << 2 * values.size();
 }
 
 }  // namespace
