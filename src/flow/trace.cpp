@@ -10,16 +10,15 @@ namespace torvel {
 namespace {
 
 // Reals get nine significant digits, as printf's %.9g writes them: enough for any
-// single-precision value to read back exactly. The cells are appended to the caller's text,
-// which a caller keeps from row to row, so a row allocates nothing once that text has grown.
+// single-precision value to read back exactly. The cells are written side by side in the row's
+// own room and the row is appended to the caller's text in one piece; a caller keeps that text
+// from row to row, so a row allocates nothing once the text has grown.
 class Row {
  public:
-  explicit Row(std::string& out) : out_(out) {}
   // A stored value.
   Row& real(float v) {
     separate();
-    char buffer[kFloat9Room];
-    out_.append(buffer, writeFloat9(buffer, v));
+    end_ = writeFloat9(end_, v);
     return *this;
   }
   Row& real(std::optional<float> v) {
@@ -30,27 +29,28 @@ class Row {
   // A value computed for the trace alone, in double precision.
   Row& real(std::optional<double> v) {
     separate();
-    if (v) {
-      char buffer[kFloat9Room];
-      out_.append(buffer, writeDouble9(buffer, *v));
-    }
+    if (v) end_ = writeDouble9(end_, *v);
     return *this;
   }
   Row& whole(std::optional<long> v) {
     separate();
-    if (v) {
-      char buffer[24];
-      out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, *v).ptr);
-    }
+    if (v) end_ = std::to_chars(end_, end_ + kWholeMax, *v).ptr;
     return *this;
+  }
+  void appendTo(std::string& out) const {
+    out.append(text_, static_cast<std::size_t>(end_ - text_));
   }
 
  private:
+  static constexpr std::size_t kCells = 18;
+  static constexpr std::size_t kWholeMax = 20;  // "-9223372036854775808"
   void separate() {
-    if (cells_++ > 0) out_ += ',';
+    if (cells_++ > 0) *end_++ = ',';
   }
-  std::string& out_;
-  int cells_ = 0;
+  // Every cell at its longest with its comma, and the room the formatters write in.
+  char text_[kCells * (kWholeMax + 1) + kFloat9Room];
+  char* end_ = text_;
+  std::size_t cells_ = 0;
 };
 
 }  // namespace
@@ -73,7 +73,7 @@ void appendTraceRow(std::string& out, const StepRecord& r) {
     // Adding 0 turns the -0 of a full flux into 0.
     if (*flux > 0) deltaMag = (num::log10(Ext(*flux)) * -2.5).toDouble() + 0.0;
   }
-  Row(out)
+  Row()
       .whole(r.step)
       .whole(r.run)
       .whole(r.pass)
@@ -91,7 +91,8 @@ void appendTraceRow(std::string& out, const StepRecord& r) {
       .real(r.plot ? std::optional<float>(r.plot->x) : std::nullopt)
       .real(r.plot ? std::optional<float>(r.plot->y) : std::nullopt)
       .real(flux)
-      .real(deltaMag);
+      .real(deltaMag)
+      .appendTo(out);
 }
 
 std::string traceRow(const StepRecord& record) {
