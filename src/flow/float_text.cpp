@@ -1,5 +1,6 @@
 #include "flow/float_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -107,7 +108,7 @@ char* layOut(char* out, const char* d, int exponent) {
   while (d[n - 1] == '0') --n;  // d[0] is never 0
   if (exponent >= -4 && exponent < 9) {
     if (exponent < 0) {  // 0.000ddd
-      std::memcpy(out, "0.000000", 8);
+      std::copy_n("0.000000", 8, out);
       out += 1 - exponent;
       std::memcpy(out, d, 9);
       return out + n;
@@ -163,7 +164,7 @@ char* writeFloat9(char* out, float v) {
   if ((bits >> 31) != 0) *out++ = '-';
   const std::uint32_t biased = bits >> 23 & 0xFF, fraction = bits & 0x7FFFFF;
   if (biased == 0xFF) {
-    std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
+    std::copy_n(fraction == 0 ? "inf" : "nan", 3, out);
     return out + 3;
   }
   if (biased == 0 && fraction == 0) {
