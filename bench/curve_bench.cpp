@@ -179,9 +179,10 @@ class Pipe {
   Pipe() {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    reader_ = std::thread([fd = fds[0], this] {
+    reader_ = std::thread([fd = fds[0]] {
       char buffer[65536];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes_ += n;
+      while (::read(fd, buffer, sizeof buffer) > 0) {
+      }
       ::close(fd);
     });
     writer_ = ::fdopen(fds[1], "w");
@@ -197,7 +198,6 @@ class Pipe {
  private:
   std::FILE* writer_ = nullptr;
   std::thread reader_;
-  long long bytes_ = 0;
 };
 
 double seconds(std::chrono::steady_clock::duration d) {
