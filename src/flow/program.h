@@ -3,10 +3,11 @@
 // session is caught and the display given back.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "flow/main_cycle.h"
-#include "model/records.h"
+#include "flow/simulation.h"
 #include "screen/screen_services.h"
 
 namespace torvel {
@@ -23,9 +24,10 @@ void showTitleScreen(screen::ScreenServices& screen);
 // The closing screen on page 1: waits for Enter. The caller then gives the display back.
 void showClosingScreen(screen::ScreenServices& screen);
 
-// Acts on the key that ended the main cycle.
-CommandOutcome runParameterCommand(screen::ScreenServices& screen, SystemParameters& params,
-                                   RunState& run);
+// Acts on `key`, the key that ended the main cycle; `labels` are the long parameter labels
+// the panel shows (401 entries, 1 to 7 set).
+CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& simulation,
+                                   std::span<const std::string> labels, const std::string& key);
 
 // How the program ended.
 struct ProgramEnd {

@@ -49,7 +49,7 @@ std::string traceHeader() {
          "deltaMag";
 }
 
-std::string traceRow(const StepRecord& r) {
+std::string traceRow(const StepResult& r) {
   const ModelState& m = *r.model;
   const bool lit = m.lightComputed;
   // Flux normalised to 1 out of eclipse and the magnitude change, for comparison with other
@@ -76,8 +76,8 @@ std::string traceRow(const StepRecord& r) {
       .real(m.visibleArea2)
       .real(m.receivedLight)
       .whole(lit ? 1 : 0)
-      .real(r.plot ? std::optional<double>(r.plot->x) : std::nullopt)
-      .real(r.plot ? std::optional<double>(r.plot->y) : std::nullopt)
+      .real(r.point ? std::optional<double>(r.point->x) : std::nullopt)
+      .real(r.point ? std::optional<double>(r.point->y) : std::nullopt)
       .real(flux)
       .real(deltaMag)
       .take();
@@ -90,9 +90,9 @@ std::optional<std::string> TraceFile::open(const std::string& path) {
   return std::nullopt;
 }
 
-void TraceFile::write(const StepRecord& record) {
+void TraceFile::write(const StepResult& step) {
   if (!isOpen()) return;
-  std::string row = traceRow(record);
+  std::string row = traceRow(step);
   row += '\n';
   std::fwrite(row.data(), 1, row.size(), file_.stream());
 }

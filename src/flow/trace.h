@@ -15,7 +15,7 @@ namespace torvel {
 std::string traceHeader();
 
 // One row, without the line end.
-std::string traceRow(const StepRecord& record);
+std::string traceRow(const StepResult& step);
 
 // A trace file written under a temporary name and renamed into place when finished, so no
 // half-written file ever stands under the requested name.
@@ -23,7 +23,7 @@ class TraceFile final : public StepSink {
  public:
   // Creates the temporary file and writes the header; returns a message on failure.
   std::optional<std::string> open(const std::string& path);
-  void write(const StepRecord& record) override;
+  void write(const StepResult& step) override;
   // Renames the finished file into place; returns a message on failure.
   std::optional<std::string> finish();
   // Removes the temporary file without publishing it.

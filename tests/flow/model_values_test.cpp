@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "display/scene.h"
 #include "flow/main_cycle.h"
 #include "flow/parameters.h"
+#include "flow/simulation.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
 
@@ -24,23 +26,21 @@ void expectQuoted(float actual, const char* quoted) {
 }
 
 struct Recorded {
-  StepRecord record;
+  StepResult record;
   ModelState model;
 };
 
 // Records every step of the cycle without drawing, and stops after `steps` steps.
-class RecordingView final : public ComputingView {
+class RecordingView final : public CycleView {
  public:
   explicit RecordingView(long limit) : steps_(limit) {}
-  void selectPages(const RunState& run) override { pages.push_back(run.activePage); }
   void contactNotice() override { ++contacts; }
-  void stepDone(const StepRecord& r) override {
+  void show(const StepResult& r) override {
     steps.push_back({r, *r.model});
     steps.back().record.model = &steps.back().model;
   }
   std::string pollKey() override { return static_cast<long>(steps.size()) >= steps_ ? "k" : ""; }
   std::vector<Recorded> steps;
-  std::vector<float> pages;
   int contacts = 0;
 
  private:
@@ -48,23 +48,17 @@ class RecordingView final : public ComputingView {
 };
 
 struct System : ::testing::Test {
-  SystemParameters params;
-  RunState run;
+  Simulation sim;
+  const SystemParameters& params = sim.parameters();
+  // The run's model state, for the checks after a cycle.
+  const ModelState& runModel = sim.model();
+  // A model state of its own, for the checks that call the model directly.
   ModelState model;
-  CycleCounters counters;
-  void SetUp() override {
-    loadDefaults(params, run);
-    recomputeDerived(params, run);
-  }
-  void set(int number, Ext value) {
-    applyParameterValue(params, number, value);
-    exchangeStarsIfNeeded(params);
-    resetPreviousPoint(params, run);
-    recomputeDerived(params, run);
-  }
+  void SetUp() override { sim = Simulation(); }
+  void set(int number, Ext value) { sim.apply(number, value); }
   std::vector<Recorded> cycle(long steps) {
     RecordingView view(steps);
-    runCycle(params, run, model, view, counters);
+    runCycle(sim, view);
     return view.steps;
   }
   const Recorded& atTime(const std::vector<Recorded>& steps, float time) {
@@ -89,11 +83,18 @@ TEST_F(System, DefaultsAndDerivedValues) {
   EXPECT_EQ(params.orbitCentreY, 82.5f);
   EXPECT_EQ(params.semimajorAxis, 90.0f);
   EXPECT_EQ(params.pi, 3.14159274f);
-  EXPECT_EQ(run.prevPlotX, 15.0f);
-  EXPECT_EQ(run.prevPlotY, 198.0f);
-  EXPECT_EQ(run.activePage, 0.0f);
-  EXPECT_EQ(run.visualPage, 1.0f);
-  EXPECT_EQ(run.panel, 0.0f);
+  EXPECT_EQ(sim.previousPoint().x, 15.0f);
+  EXPECT_EQ(sim.previousPoint().y, 198.0f);
+  EXPECT_EQ(sim.panel(), 0.0f);
+  const Scene scene = initialScene(params);
+  EXPECT_EQ(scene.activePage, 0.0f);
+  EXPECT_EQ(scene.visualPage, 1.0f);
+  for (const StarCentres& c : scene.starHistory) {
+    EXPECT_EQ(c.star1X, 441.0f);
+    EXPECT_EQ(c.star2X, 441.0f);
+    EXPECT_EQ(c.star1Y, 82.5f);
+    EXPECT_EQ(c.star2Y, 82.5f);
+  }
   EXPECT_EQ(params.colour1, 9.0f);
   EXPECT_EQ(params.colour2, 11.0f);
   EXPECT_EQ(params.blankLine, std::string(78, ' '));
@@ -129,12 +130,13 @@ TEST_F(System, FirstStepOfTheDefaultPass) {
   EXPECT_EQ(m.visibleArea2, params.discArea2);
   EXPECT_EQ(m.eclipseCase, EclipseCase::apart);
   EXPECT_EQ(m.receivedLight, params.totalLight);
-  expectQuoted(model.anomalyStep, "0.031415928");
-  expectQuoted(model.trueAnomaly, "-0.031415928");
-  // The first step draws on page 1 while page 0 is shown, the second on page 0.
-  ASSERT_EQ(steps[0].record.plot.has_value(), true);
-  EXPECT_FLOAT_EQ(steps[0].record.plot->x, 17.1f);
-  EXPECT_EQ(steps[0].record.plot->y, 198.0f);
+  expectQuoted(runModel.anomalyStep, "0.031415928");
+  expectQuoted(runModel.trueAnomaly, "-0.031415928");
+  ASSERT_EQ(steps[0].record.point.has_value(), true);
+  EXPECT_FLOAT_EQ(steps[0].record.point->x, 17.1f);
+  EXPECT_EQ(steps[0].record.point->y, 198.0f);
+  EXPECT_EQ(steps[0].record.previous.x, 15.0f);
+  EXPECT_EQ(steps[0].record.previous.y, 198.0f);
 }
 
 TEST_F(System, WholeDefaultPass) {
@@ -165,7 +167,7 @@ TEST_F(System, DeepestStepAtTimeTwentySixAndSecondaryAtSeventySix) {
   EXPECT_NEAR(primary.chordAngle2, 3.10279, 5e-5);
   EXPECT_NEAR(primary.visibleArea2, 660.97, 5e-3);
   EXPECT_NEAR(primary.receivedLight, 1343.08, 5e-3);
-  const auto& point = *atTime(steps, 26).record.plot;
+  const auto& point = *atTime(steps, 26).record.point;
   EXPECT_NEAR(point.y, 279.26, 5e-3);
   EXPECT_NEAR(point.x, 69.6, 1e-4);
 
@@ -181,8 +183,9 @@ TEST_F(System, EccentricOrbitTouchesNearPeriapsis) {
   auto steps = cycle(1);
   EXPECT_EQ(steps[0].model.separation, 45.0f);
   EXPECT_TRUE(steps[0].model.contact);
-  expectQuoted(model.anomalyStep, "0.10882796");
+  expectQuoted(runModel.anomalyStep, "0.10882796");
   // At apoapsis.
+  model = runModel;
   model.trueAnomaly = params.pi;
   computePositions(params, model);
   EXPECT_EQ(model.separation, 135.0f);
@@ -192,13 +195,14 @@ TEST_F(System, EccentricOrbitTouchesNearPeriapsis) {
 
 TEST_F(System, ContactTestIsStrict) {
   // Radii summing exactly to the separation of a circular orbit do not touch.
-  params.radius1 = 45;
-  params.radius2 = 45;
-  computePositions(params, model);
+  SystemParameters p = params;
+  p.radius1 = 45;
+  p.radius2 = 45;
+  computePositions(p, model);
   EXPECT_EQ(model.separation, 90.0f);
   EXPECT_FALSE(model.contact);
-  params.radius2 = 45.00001f;
-  computePositions(params, model);
+  p.radius2 = 45.00001f;
+  computePositions(p, model);
   EXPECT_TRUE(model.contact);
 }
 
@@ -254,13 +258,12 @@ TEST_F(System, ParameterSetsThatStopTheProgram) {
   };
   for (const auto& c : cases) {
     SetUp();
-    model = ModelState{};
     std::vector<Recorded> steps;
     int error = 0;
     RecordingView view(1000);
     try {
       set(c.parameter, c.value);
-      runCycle(params, run, model, view, counters);
+      runCycle(sim, view);
     } catch (const RunError& e) {
       error = e.number();
     }
@@ -270,9 +273,10 @@ TEST_F(System, ParameterSetsThatStopTheProgram) {
 }
 
 TEST_F(System, LuminositySplitSummingToZeroStopsInTheDerivedValues) {
-  applyParameterValue(params, 7, -16777216);
+  SystemParameters p = params;
+  applyParameterValue(p, 7, -16777216);
   try {
-    recomputeDerived(params, run);
+    recomputeDerived(p);
     FAIL();
   } catch (const RunError& e) {
     EXPECT_EQ(e.number(), 11);
@@ -281,8 +285,9 @@ TEST_F(System, LuminositySplitSummingToZeroStopsInTheDerivedValues) {
 
 TEST_F(System, MassRatioZeroAtAnExchangeIsADivisionByZero) {
   set(4, 0);
-  applyParameterValue(params, 5, Ext(1) / 10);
-  EXPECT_THROW(exchangeStarsIfNeeded(params), RunError);
+  SystemParameters p = params;
+  applyParameterValue(p, 5, Ext(1) / 10);
+  EXPECT_THROW(exchangeStarsIfNeeded(p), RunError);
 }
 
 }  // namespace
