@@ -2,8 +2,6 @@
 
 #include "numeric/numeric.h"
 
-// Statements 2201-2215 name the places a fault can be reported from in the error line.
-
 namespace torvel {
 
 using num::at;
@@ -11,6 +9,22 @@ using num::store;
 using num::x;
 
 namespace {
+
+// The places a fault can be reported from in the error line.
+enum Statement : int {
+  kInside = 2201,
+  kChordProduct = 2202,
+  kChordSquare = 2203,
+  kHalfChord = 2204,
+  kChordAngle1 = 2205,
+  kChordAngle2 = 2206,
+  kSegmentArea1 = 2207,
+  kSegmentArea2 = 2208,
+  kChordPlace = 2209,
+  kChordBetween = 2210,
+  kChordBeyond = 2211,
+  kReceivedLight = 2212,
+};
 
 // The angle the common chord subtends at the centre of a disc of radius r, for the half
 // chord h. When h reaches the radius (exactly, or just beyond it through rounding) the chord
@@ -33,7 +47,7 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
   if (!(r1 - r2 <= d)) {
     // Star 2's disc lies wholly inside star 1's.
     m.eclipseCase = EclipseCase::inside;
-    at(2201);
+    at(kInside);
     if (star2Behind) {
       m.visibleArea2 = 0;
     } else {
@@ -44,37 +58,37 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
   } else {
     // Partial overlap: first H = (d h)^2, which only rounding can make negative, close to
     // where the outlines touch; then there is no chord to form and the step plots nothing.
-    at(2202);
+    at(kChordProduct);
     m.halfChord = store(num::sq(r2) * num::sq(r1));
-    at(2203);
+    at(kChordSquare);
     m.halfChord = store(x(m.halfChord) - num::sq((num::sq(d) - num::sq(r1)) - num::sq(r2)) * 0.25);
     if (m.halfChord < 0) {
       m.lightComputed = false;
       return;
     }
-    at(2204);
+    at(kHalfChord);
     m.halfChord = store(num::root(num::div(x(m.halfChord), num::sq(d))));
     const Ext h = x(m.halfChord);
 
-    at(2205);
+    at(kChordAngle1);
     m.chordAngle1 = chordAngle(h, r1, x(p.pi));
-    at(2206);
+    at(kChordAngle2);
     m.chordAngle2 = chordAngle(h, r2, x(p.pi));
 
     const Ext a1 = x(m.chordAngle1);
     const Ext a2 = x(m.chordAngle2);
-    at(2207);
+    at(kSegmentArea1);
     m.segmentArea1 = store(num::sq(r1) * 0.5 * (a1 - num::sin(a1)));
-    at(2208);
+    at(kSegmentArea2);
     m.segmentArea2 = store(num::sq(r2) * 0.5 * (a2 - num::sin(a2)));
     const Ext s1 = x(m.segmentArea1);
     const Ext s2 = x(m.segmentArea2);
 
-    at(2209);
+    at(kChordPlace);
     if (num::root(num::sq(r1) - num::sq(r2)) <= d) {
       // The chord lies between the two centres: the overlap is S1 + S2.
       m.eclipseCase = EclipseCase::chordOutside;
-      at(2210);
+      at(kChordBetween);
       if (star2Behind) {
         m.visibleArea2 = store((x(m.visibleArea2) - s1) - s2);
       } else {
@@ -83,7 +97,7 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
     } else {
       // The chord lies beyond star 2's centre: more than half of star 2 covers star 1.
       m.eclipseCase = EclipseCase::chordBeyond;
-      at(2211);
+      at(kChordBeyond);
       if (star2Behind) {
         m.visibleArea2 = store(s2 - s1);
       } else {
@@ -92,7 +106,7 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
     }
   }
 
-  at(2212);
+  at(kReceivedLight);
   m.receivedLight =
       store(x(m.visibleArea2) * x(p.luminosity2) + x(m.visibleArea1) * x(p.luminosity1));
   m.lightComputed = true;
