@@ -41,6 +41,8 @@ enum Statement : int {
   kTypedPeriapsis = 1409,
   kExchangedMassRatio = 1411,
   kExchangedPeriapsis = 1412,
+  kTypedRadius1 = 1413,
+  kTypedRadius2 = 1414,
 };
 
 constexpr Statement kTypedValue[7] = {kTypedValue1, kTypedValue2, kTypedValue3, kTypedValue4,
@@ -112,37 +114,41 @@ void recomputeDerived(SystemParameters& p) {
 }
 
 void applyParameterValue(SystemParameters& p, int number, Ext value) {
-  // The value is stored as typed; the ranges the prompts name are not enforced.
+  // The value is stored as typed, a single-precision real like every number, before it is
+  // used; the ranges the prompts name are not enforced.
   if (number < 1 || number > 7) return;
   at(kTypedValue[number - 1]);
+  const float typed = store(value);
   switch (number) {
     case 1:
-      p.inclinationDeg = store(value);
+      p.inclinationDeg = typed;
       at(kTypedInclination);
       p.inclination = store(div(x(p.pi) * x(p.inclinationDeg), 180));
       break;
     case 2:
       // A new angle replaces any half turn an earlier exchange of the stars added.
-      p.periapsisDeg = store(value);
+      p.periapsisDeg = typed;
       at(kTypedPeriapsis);
       p.periapsis = store(div(x(p.pi) * x(p.periapsisDeg), 180));
       break;
     case 3:
-      p.eccentricity = store(value);
+      p.eccentricity = typed;
       break;
     case 4:
-      p.massRatio = store(value);
+      p.massRatio = typed;
       break;
     case 5:
-      p.radius1 = store(x(p.semimajorAxis) * value);
+      // A radius is typed as a fraction of the semimajor axis: the stored fraction times the
+      // axis, as the defaults are converted, so 0.3 typed is 27.000002 like the default.
+      at(kTypedRadius1);
+      p.radius1 = store(x(p.semimajorAxis) * x(typed));
       break;
     case 6:
-      p.radius2 = store(x(p.semimajorAxis) * value);
-      break;
-    case 7:
-      p.luminosity1 = store(value);
+      at(kTypedRadius2);
+      p.radius2 = store(x(p.semimajorAxis) * x(typed));
       break;
     default:
+      p.luminosity1 = typed;
       break;
   }
 }

@@ -74,6 +74,13 @@ TEST(Cli, CurveSettingsAreReadLikeTypedValues) {
   // Full discs of radius 27 and 18: 2290.22144 and pi * 18^2.
   EXPECT_NE(exchanged.out.find(",2290.22144,1017.87604,"), std::string::npos)
       << exchanged.out.substr(0, 400);
+  // 0.3 typed for both radii is stored as the default 0.3 is: two equal stars of radius
+  // 27.000002 that do not exchange, so the curve is the default one's star 2 twice over.
+  const Result equal = torvel("curve --set radius1=0.3 --set radius2=0.3");
+  EXPECT_EQ(equal.status, 0);
+  EXPECT_NE(equal.out.find("\n1,1,1,0,1,0,90,0,90,0,2290.22144,2290.22144,2290.22144,1,"),
+            std::string::npos)
+      << equal.out.substr(0, 400);
 }
 
 struct FaultCase {
@@ -89,6 +96,7 @@ TEST(Cli, CurveFaultsEndLikeTheErrorStop) {
       {"curve --set eccentricity=1.5", 5, "Error 5  at pgm-ctr: 2121 \n", 1},
       {"curve --set mass-ratio=0", 11, "Error 11  at pgm-ctr: 2106 \n", 0},
       {"curve --set radius1=1E300", 6, "Error 6  at pgm-ctr: 1405 \n", 0},
+      {"curve --set radius2=1E37", 6, "Error 6  at pgm-ctr: 1414 \n", 0},
       {"curve --set luminosity1=-16777216", 11, "Error 11  at pgm-ctr: 1122 \n", 0},
       {"curve --set radius2=0 --set radius1=0", 11, "Error 11  at pgm-ctr: 3202 \n", 0},
   };

@@ -2,6 +2,7 @@
 // exchange of the stars and the parameter sets that stop the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "flow/simulation.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
+#include "screen/number_reader.h"
 
 namespace torvel {
 namespace {
@@ -235,6 +237,58 @@ TEST_F(System, EqualRadiiDoNotExchange) {
   set(6, 0.5);
   EXPECT_EQ(params.radius1, 45.0f);
   EXPECT_EQ(params.radius2, 36.0f);
+}
+
+// A typed value is stored as a single-precision real before it is used: a typed radius is the
+// stored fraction times the axis, exactly as the defaults are converted.
+TEST_F(System, TypedRadiiAreTheStoredFractionTimesTheAxis) {
+  struct Case {
+    const char* typed;
+    float fraction;  // the stored value of the typed text
+  };
+  for (const Case& c : {Case{"0.3", 0.3f}, Case{"0.6", 0.6f}, Case{"0.123456789", 0.123456789f}}) {
+    SetUp();
+    const Ext read = [&] {
+      std::size_t position = 0;
+      return screen::readNumberItem(c.typed, position);
+    }();
+    // The two readings differ: the extended value times 90 rounds elsewhere.
+    EXPECT_NE(num::store(90 * read), num::store(90 * x(c.fraction))) << c.typed;
+    sim.apply(6, std::string_view(c.typed));
+    const float expected = num::store(90 * x(c.fraction));
+    EXPECT_EQ(std::max(params.radius1, params.radius2), std::max(36.0f, expected)) << c.typed;
+    EXPECT_EQ(std::min(params.radius1, params.radius2), std::min(36.0f, expected)) << c.typed;
+  }
+  SetUp();
+  sim.apply(5, std::string_view("0.3"));
+  // 27.000002, the default star 2: no exchange.
+  EXPECT_EQ(params.radius1, 27.000002f);
+  EXPECT_EQ(params.radius2, 27.000002f);
+  EXPECT_EQ(params.massRatio, 0.3f);
+  EXPECT_EQ(params.periapsis, 0.0f);
+  sim.apply(6, std::string_view("0.3"));
+  EXPECT_EQ(params.radius1, params.radius2);
+  EXPECT_EQ(params.massRatio, 0.3f);
+  EXPECT_EQ(params.luminosity1, 0.2f);
+  const auto steps = cycle(1);
+  expectQuoted(steps[0].model.visibleArea1, "2290.22144");
+  expectQuoted(steps[0].model.visibleArea2, "2290.22144");
+}
+
+TEST_F(System, EveryPromptStoresTheTypedValueFirst) {
+  // 1E-46 is below the smallest subnormal: stored it is 0, whatever it is multiplied by.
+  for (int number = 1; number <= 7; ++number) {
+    SetUp();
+    sim.apply(number, std::string_view("1E-46"));
+    const float values[] = {params.inclinationDeg, params.periapsisDeg, params.eccentricity,
+                            params.massRatio,      params.radius1,      params.radius2,
+                            params.luminosity1};
+    const float value = number == 5   ? std::min(params.radius1, params.radius2)
+                        : number == 6 ? std::min(params.radius1, params.radius2)
+                                      : values[number - 1];
+    EXPECT_EQ(value, 0.0f) << "parameter " << number;
+    EXPECT_FALSE(std::signbit(value)) << "parameter " << number;
+  }
 }
 
 struct FailureCase {
