@@ -41,12 +41,18 @@ class Row {
   int cells_ = 0;
 };
 
+// The fraction of the period since periapsis, for folding light curves: (time - 1) / 100,
+// formed and stored as the program forms its numbers.
+float phase(float time) {
+  return num::store(num::div(num::x(time) - 1, 100));
+}
+
 }  // namespace
 
 std::string traceHeader() {
   return "step,run,pass,panel,time,trueAnomaly,separation,contact,projectedDistance,"
          "eclipseCase,visibleArea1,visibleArea2,receivedLight,lightComputed,plotX,plotY,flux,"
-         "deltaMag";
+         "deltaMag,phase";
 }
 
 std::string traceRow(const StepResult& r) {
@@ -80,6 +86,7 @@ std::string traceRow(const StepResult& r) {
       .real(r.point ? std::optional<double>(r.point->y) : std::nullopt)
       .real(flux)
       .real(deltaMag)
+      .real(phase(r.time))
       .take();
 }
 

@@ -60,6 +60,12 @@ TEST(Cli, CurveWritesAHeaderAndOneRowPerStep) {
   EXPECT_EQ(r.out.rfind("step,run,pass,panel,time,trueAnomaly,", 0), 0u);
   EXPECT_NE(r.out.find("\n1,1,1,0,1,0,90,0,90,0,"), std::string::npos);
   EXPECT_NE(r.out.find("\n200,1,2,1,1,0,90,"), std::string::npos);
+  // The last column is the phase, (time - 1) / 100 as stored: 0 at periapsis, 0.99 at the
+  // pass's last step, with the stored value of 0.005 after one step.
+  EXPECT_NE(r.out.find(",deltaMag,phase\n"), std::string::npos);
+  EXPECT_NE(r.out.find(",1,0,0\n2,1,1,0,1.5,"), std::string::npos);
+  EXPECT_NE(r.out.find(",0.00499999989\n3,1,1,"), std::string::npos);
+  EXPECT_NE(r.out.find(",0.99000001\n200,1,2,1,1,"), std::string::npos);
 }
 
 TEST(Cli, CurveSettingsAreReadLikeTypedValues) {
