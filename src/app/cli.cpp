@@ -76,6 +76,7 @@ struct RunOptions {
   bool fullscreen = false;
   int speed = 60;
   bool mute = false;
+  std::vector<ParameterSetting> settings;
 };
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string& text) {
@@ -157,7 +158,7 @@ int runInteractive(const RunOptions& options) {
   }
 
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
-  const ProgramEnd end = runProgram(*screen, trace.isOpen() ? &trace : nullptr);
+  const ProgramEnd end = runProgram(*screen, trace.isOpen() ? &trace : nullptr, options.settings);
   int status = end.status;
   if (!end.errorLine.empty()) std::cerr << end.errorLine << "\n";
 
@@ -214,6 +215,11 @@ int runTorvel(int argc, char** argv) {
               ->check(CLI::Range(0, 100000))
               ->type_name("N"));
   program(app.add_flag("--mute", run.mute, "No beep"));
+  std::vector<std::string> programSettingTexts;
+  program(app.add_option("--set", programSettingTexts,
+                         "Start with a parameter set, NAME=VALUE, as if typed after the title "
+                         "screen; the names of 'torvel curve --set' (repeatable, in order)")
+              ->type_name("NAME=VALUE"));
 
   CLI::App* curve = app.add_subcommand(
       "curve", "Write the light curve of a parameter set to standard output as CSV.");
@@ -266,6 +272,13 @@ int runTorvel(int argc, char** argv) {
     return runCurve(options, stdout, stderr);
   }
 
+  // Every setting is checked before any window opens.
+  for (const std::string& text : programSettingTexts) {
+    std::string problem;
+    auto setting = parseSetting(text, problem);
+    if (!setting) return usageError(problem);
+    run.settings.push_back(*setting);
+  }
   return runInteractive(run);
 }
 

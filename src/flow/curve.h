@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace torvel {
+#include "flow/simulation.h"
 
-// A parameter to set before the curve is computed: its number (1 to 7) and the typed text.
-struct ParameterSetting {
-  int number = 0;
-  std::string valueText;
-};
+namespace torvel {
 
 struct CurveOptions {
   std::vector<ParameterSetting> settings;

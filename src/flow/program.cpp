@@ -172,11 +172,13 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
   return CommandOutcome::restart;
 }
 
-ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace) {
+ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
+                      const std::vector<ParameterSetting>& settings) {
   ProgramEnd end;
   try {
     showTitleScreen(screen);
     Simulation sim;
+    for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.valueText);
     Scene scene = initialScene(sim.parameters());
     ScreenView view(screen, sim, scene, trace);
     for (;;) {

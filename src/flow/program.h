@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "flow/main_cycle.h"
 #include "flow/simulation.h"
@@ -35,8 +36,11 @@ struct ProgramEnd {
   std::string errorLine;  // the error line after an error stop, else empty
 };
 
-// Runs the whole program on the screen services; `steps` (when given) receives the record of
-// every step. Always gives the display back before it returns.
-ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps);
+// Runs the whole program on the screen services; `steps` (when given) receives every step.
+// The settings are applied after the title screen and the defaults, before the first pages
+// are prepared, each exactly as a value typed in the dialogue. Always gives the display back
+// before it returns.
+ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
+                      const std::vector<ParameterSetting>& settings = {});
 
 }  // namespace torvel

@@ -10,12 +10,20 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "model/records.h"
 #include "numeric/numeric.h"
 
 namespace torvel {
+
+// A value for a parameter given before a run starts (the command line's --set): its number
+// (1 to 7) and the text, read as the dialogue reads a typed line.
+struct ParameterSetting {
+  int number = 0;
+  std::string valueText;
+};
 
 // A point of the light curve, in screen pixels (reals, as stored).
 struct CurvePoint {

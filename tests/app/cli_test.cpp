@@ -114,6 +114,34 @@ TEST(Cli, CurveFaultsEndLikeTheErrorStop) {
   }
 }
 
+TEST(Cli, ProgramStartsWithTheParametersSetAsIfTyped) {
+  const std::string set = temp("set.png"), typed = temp("typed.png");
+  const Result a = torvel(
+      "--set inclination=85 --set eccentricity=0.3 --headless --keys "
+      "'{enter}{wait 300}' --capture " +
+      set);
+  // Two steps to reach each prompt, then the 300 steps of a fresh plot.
+  const Result b = torvel(
+      "--headless --keys '{enter}{wait 1}1{wait 1}85{enter}{wait 1}3{wait 1}0.3{enter}"
+      "{wait 300}' --capture " +
+      typed);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  const std::string pageSet = slurp(set), pageTyped = slurp(typed);
+  EXPECT_FALSE(pageSet.empty());
+  EXPECT_TRUE(pageSet == pageTyped) << "the pages differ";
+  std::remove(set.c_str());
+  std::remove(typed.c_str());
+  // A value the model cannot compute stops the program as a typed one would.
+  const Result stop = torvel("--set mass-ratio=0 --headless --keys '{enter}{wait 10}'");
+  EXPECT_EQ(stop.status, 11);
+  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n");
+  // And one that stops it in the settings ends it before the first page.
+  const Result early = torvel("--set luminosity1=-16777216 --headless --keys '{enter}'");
+  EXPECT_EQ(early.status, 11);
+  EXPECT_EQ(early.err, "Error 11  at pgm-ctr: 1122 \n");
+}
+
 TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
   const char* cases[] = {
       "curve --set colour=3",
@@ -134,6 +162,12 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--speed -1",
       "--headless curve",
       "--trace /tmp/x.csv curve",
+      "--set inclination=90 curve",
+      "--headless --set colour=3",
+      "--headless --set inclination",
+      "--headless --set radius1=",
+      // Refused before any window opens, so also where there is no display.
+      "--set colour=3",
   };
   for (const char* args : cases) {
     const Result r = torvel(args);

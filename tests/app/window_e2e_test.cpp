@@ -476,6 +476,40 @@ TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   EXPECT_EQ(lines(slurp(run("steps.csv"))), headlessTrace(keys));
 }
 
+TEST_F(WindowEndToEnd, StartsWithTheParametersSetOnTheCommandLine) {
+  // The window opens on the system of the --set values, as the headless run of the same
+  // options draws it and as typing those values would.
+  const std::vector<std::string> set{"--set", "inclination=85", "--set", "eccentricity=0.3"};
+  const std::string keys = "{enter}{wait 60}";
+  std::vector<std::string> options = set;
+  for (const std::string& o :
+       {std::string("--keys"), keys, std::string("--capture"), run("page.png")}) {
+    options.push_back(o);
+  }
+  auto window = startWindow(options);
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  std::string problem;
+  const auto page = torvel::platform::readPagePng(run("page.png"), &problem);
+  ASSERT_TRUE(page.has_value()) << problem;
+
+  std::vector<std::string> headlessOptions = set;
+  for (const std::string& o :
+       {std::string("--keys"), keys, std::string("--capture"), path("expected.png")}) {
+    headlessOptions.push_back(o);
+  }
+  const auto headlessEnd = headless(headlessOptions);
+  ASSERT_TRUE(headlessEnd && headlessEnd->status == 0) << slurp(path("headless.err"));
+  const auto expected = torvel::platform::readPagePng(path("expected.png"), &problem);
+  ASSERT_TRUE(expected.has_value()) << problem;
+  EXPECT_TRUE(*page == *expected) << difference(*page, *expected);
+  // Typed: two steps to reach each prompt, then the same 60 steps on a fresh plot.
+  const Page typed =
+      headlessPage("{enter}{wait 1}1{wait 1}85{enter}{wait 1}3{wait 1}0.3{enter}" + keys.substr(7));
+  EXPECT_TRUE(*page == typed) << difference(*page, typed);
+}
+
 TEST_F(WindowEndToEnd, AnimationShowsWholeStepsInOrder) {
   // Four steps a second: each step stays on the screen long enough for several screenshots.
   constexpr int kSteps = 12;
