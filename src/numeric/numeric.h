@@ -46,7 +46,6 @@ namespace num {
 
 // Names the statement that runs next, so that a fault in it reports where it happened.
 void at(int statement);
-int currentStatement();
 
 // Raises `code` at the current statement.
 [[noreturn]] void raise(ErrorCode code);

@@ -24,7 +24,6 @@ namespace torvel::screen {
 inline constexpr int kScreenWidth = platform::kPageWidth;
 inline constexpr int kScreenHeight = platform::kPageHeight;
 inline constexpr int kGraphicsMode = 9;
-inline constexpr int kDefaultColour = 15;
 
 // Enough pending seeds for any fill of a 640 x 350 page: at most one per run of a row, and a
 // row holds at most 320 runs (see fillFrom).

@@ -11,9 +11,8 @@
 namespace torvel::screen {
 
 struct ScreenServices {
-  explicit ScreenServices(platform::Platform& platform,
-                          std::size_t seedCapacity = kDefaultSeedCapacity)
-      : surface(platform, seedCapacity),
+  explicit ScreenServices(platform::Platform& platform)
+      : surface(platform),
         console(surface, platform),
         keyboard(surface, console, platform) {}
   ScreenServices(const ScreenServices&) = delete;
