@@ -1,3 +1,6 @@
+// The display folder draws what TORVEL shows (the panel, the light curve's points, the orbit
+// view) with the screen folder's surface and console, which know nothing of stars.
+//
 // What the two pages show, as the display keeps it between steps: which page is drawn on and
 // which is in view, the disc centres each page last received (so that its next erase removes
 // exactly those discs), and the long parameter labels the panel formats for the dialogue.

@@ -1,6 +1,7 @@
-// The statement numbers of the error line: each source file that names the statement it runs
-// takes the numbers from its one table (an `enum Statement`), and no number is used twice
-// across the program, so an error line always points at one place.
+// Rules over the program's sources as a whole. The statement numbers of the error line: each
+// source file that names the statement it runs takes the numbers from its one table (an
+// `enum Statement`), and no number is used twice across the program, so an error line always
+// points at one place. And the layers: each folder includes only the folders below it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +75,39 @@ TEST(StatementNumbers, EachFileTakesItsNumbersFromOneTableAndNoNumberIsUsedTwice
   // The model, the display and the program flow all report where they fail.
   EXPECT_GE(tables, 8);
   EXPECT_GE(seen.size(), 80u);
+}
+
+// The include graph: every folder includes only the folders below it.
+TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
+  struct Rule {
+    const char* folder;  // prefix of the file's path under src/
+    const char* mayUse;  // the folders its includes may name, separated by spaces
+    bool headersOnly = false;
+  };
+  const Rule rules[] = {
+      {"numeric/", "numeric"},
+      {"model/", "model numeric"},
+      {"platform/", "platform"},
+      {"screen/", "screen platform numeric"},
+      {"display/", "display screen model numeric platform"},
+      // A flow header includes no display header; the flow's sources draw through the display.
+      {"flow/", "flow screen model numeric platform", true},
+      {"flow/", "flow display screen model numeric platform"},
+  };
+  const std::regex include(R"re(#include "(\w+)/)re");
+  for (const auto& [file, text] : programSources()) {
+    const bool header = file.size() > 2 && file.substr(file.size() - 2) == ".h";
+    for (const Rule& rule : rules) {
+      if (file.rfind(rule.folder, 0) != 0 || (rule.headersOnly && !header)) continue;
+      const std::string allowed = std::string(" ") + rule.mayUse + " ";
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), include);
+           it != std::sregex_iterator(); ++it) {
+        const std::string used = (*it)[1].str();
+        EXPECT_NE(allowed.find(" " + used + " "), std::string::npos)
+            << file << " includes a header of " << used << "/";
+      }
+    }
+  }
 }
 
 }  // namespace
