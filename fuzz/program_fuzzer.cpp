@@ -16,8 +16,8 @@
 #include "check.h"
 #include "flow/main_cycle.h"
 #include "flow/program.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/key_script.h"
+#include "platform/headless/scripted_platform.h"
 #include "screen/number_format.h"
 #include "screen/screen_services.h"
 
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto parsed = torvel::platform::parseKeyScript(text);
   check(std::holds_alternative<torvel::platform::KeyScript>(parsed),
         [&] { return "the fuzzer made a key script that does not parse: " + text; });
-  torvel::platform::HeadlessPlatform platform(std::get<torvel::platform::KeyScript>(parsed));
+  torvel::platform::ScriptedPlatform platform(std::get<torvel::platform::KeyScript>(parsed));
   torvel::screen::ScreenServices screen(platform);
   CheckingSink sink;
   const torvel::ProgramEnd end = torvel::runProgram(screen, &sink);

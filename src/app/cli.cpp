@@ -13,9 +13,9 @@
 #include "flow/curve.h"
 #include "flow/program.h"
 #include "flow/trace.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/interrupts.h"
 #include "platform/headless/key_script.h"
+#include "platform/headless/scripted_platform.h"
 #include "platform/png.h"
 #include "screen/screen_services.h"
 #ifdef TORVEL_HAVE_SDL
@@ -120,10 +120,10 @@ int runInteractive(const RunOptions& options) {
   }
 
   std::unique_ptr<platform::Platform> backend;
-  platform::HeadlessPlatform* front = nullptr;
+  platform::ScriptedPlatform* front = nullptr;
   if (options.headless) {
     platform::watchInterrupts();
-    auto headless = std::make_unique<platform::HeadlessPlatform>(
+    auto headless = std::make_unique<platform::ScriptedPlatform>(
         script.value_or(platform::KeyScript{}), capture);
     front = headless.get();
     backend = std::move(headless);
@@ -143,7 +143,7 @@ int runInteractive(const RunOptions& options) {
       // A script drives the window as it drives the headless mode; a capture is written when
       // the display is given back.
       auto scripted =
-          std::make_unique<platform::HeadlessPlatform>(script, capture, std::move(backend));
+          std::make_unique<platform::ScriptedPlatform>(script, capture, std::move(backend));
       front = scripted.get();
       backend = std::move(scripted);
     }

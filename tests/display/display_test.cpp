@@ -10,7 +10,7 @@
 #include "display/orbit_view.h"
 #include "display/parameter_panel.h"
 #include "display/scene.h"
-#include "platform/headless/headless_platform.h"
+#include "platform/headless/scripted_platform.h"
 #include "screen/screen_services.h"
 
 namespace torvel {
@@ -85,7 +85,7 @@ struct Display : ::testing::Test {
   const platform::Page& page(int n) const { return screen.surface.page(n); }
   // The page a step with these positions leaves when drawn alone on a blank page.
   platform::Page alone(const ModelState& m) const {
-    platform::HeadlessPlatform blank{platform::KeyScript{}};
+    platform::ScriptedPlatform blank{platform::KeyScript{}};
     screen::GraphicsSurface s(blank);
     s.selectScreen(screen::kGraphicsMode);
     Scene fresh = initialScene(params);
@@ -94,7 +94,7 @@ struct Display : ::testing::Test {
   }
 
   SystemParameters params = defaults();
-  platform::HeadlessPlatform platform{platform::KeyScript{}};
+  platform::ScriptedPlatform platform{platform::KeyScript{}};
   screen::ScreenServices screen{platform};
   Scene scene;
 };
@@ -135,7 +135,7 @@ TEST_F(Display, TheNearerStarsRimBlackensItsThirteenPixelTopAndBottomRows) {
   EXPECT_EQ(countOf(p, 82, 483, 537, kCyan), 55);
   // On a painted page the rim shows as a black ring around the disc: the outline of radius
   // 28.000002 at star 2's centre, and not of radius 29.
-  platform::HeadlessPlatform other{platform::KeyScript{}};
+  platform::ScriptedPlatform other{platform::KeyScript{}};
   screen::GraphicsSurface s(other);
   s.selectScreen(screen::kGraphicsMode);
   Scene fresh = initialScene(params);
