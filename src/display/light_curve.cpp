@@ -15,16 +15,17 @@ enum Statement : int {
 }  // namespace
 
 using num::at;
-using num::x;
+using num::widen;
 
 void drawLightCurvePoint(screen::GraphicsSurface& surface, float px, float py, float previousX,
                          float previousY) {
   at(kNewPoint);
-  surface.fillBox(x(px), x(py), 1 + x(px), 1 + x(py), 15);
+  surface.fillBox(widen(px), widen(py), 1 + widen(px), 1 + widen(py), 15);
   // The previous point again: the pages alternate, so this copies it onto the page that
   // missed it, and both pages carry the whole curve.
   at(kPreviousPoint);
-  surface.fillBox(x(previousX), x(previousY), 1 + x(previousX), 1 + x(previousY), 15);
+  surface.fillBox(widen(previousX), widen(previousY), 1 + widen(previousX), 1 + widen(previousY),
+                  15);
 }
 
 }  // namespace torvel

@@ -22,7 +22,7 @@ enum Statement : int {
 
 using num::at;
 using num::store;
-using num::x;
+using num::widen;
 
 namespace {
 
@@ -34,21 +34,21 @@ constexpr int kBlack = 0;
 // Removes a disc drawn two steps earlier: its outline again in colour 2, everything inside
 // it to black, then the ring itself to black.
 void eraseDisc(screen::GraphicsSurface& s, float cx, float cy, float radius) {
-  s.drawCircle(x(cx), x(cy), x(radius), kEraseRing);
-  s.floodFill(x(cx), x(cy), kBlack, kEraseRing);
-  s.drawCircle(x(cx), x(cy), x(radius), kBlack);
+  s.drawCircle(widen(cx), widen(cy), widen(radius), kEraseRing);
+  s.floodFill(widen(cx), widen(cy), kBlack, kEraseRing);
+  s.drawCircle(widen(cx), widen(cy), widen(radius), kBlack);
 }
 
 // A star: its outline, filled from the centre up to that outline only, so a nearer star
 // paints over a farther one where they overlap.
 void drawDisc(screen::GraphicsSurface& s, float cx, float cy, float radius, float colour) {
-  s.drawCircle(x(cx), x(cy), x(radius), x(colour));
-  s.floodFill(x(cx), x(cy), x(colour), x(colour));
+  s.drawCircle(widen(cx), widen(cy), widen(radius), widen(colour));
+  s.floodFill(widen(cx), widen(cy), widen(colour), widen(colour));
 }
 
 // One pixel wider than the nearer star, in black: it separates the two discs.
 void drawRim(screen::GraphicsSurface& s, float cx, float cy, float radius) {
-  s.drawCircle(x(cx), x(cy), 1 + x(radius), kBlack);
+  s.drawCircle(widen(cx), widen(cy), 1 + widen(radius), kBlack);
 }
 
 }  // namespace
@@ -58,10 +58,12 @@ void drawOrbitView(screen::GraphicsSurface& s, const SystemParameters& p, const 
   // Screen centres: whole pixels, the floor of the unrounded sums; only the vertical sky
   // offsets are scaled.
   at(kScreenCentres);
-  const float sx1 = store(num::floor(x(p.orbitCentreX) + x(m.position1.x)));
-  const float sx2 = store(num::floor(x(p.orbitCentreX) + x(m.position2.x)));
-  const float sy1 = store(num::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position1.y)));
-  const float sy2 = store(num::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position2.y)));
+  const float sx1 = store(num::floor(widen(p.orbitCentreX) + widen(m.position1.x)));
+  const float sx2 = store(num::floor(widen(p.orbitCentreX) + widen(m.position2.x)));
+  const float sy1 =
+      store(num::floor(widen(p.orbitCentreY) + widen(p.orbitYScale) * widen(m.position1.y)));
+  const float sy2 =
+      store(num::floor(widen(p.orbitCentreY) + widen(p.orbitYScale) * widen(m.position2.y)));
 
   StarCentres& drawn = scene.drawnOn(scene.activePage);
   at(kEraseStar2);

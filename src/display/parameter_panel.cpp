@@ -8,7 +8,7 @@
 namespace torvel {
 
 using num::at;
-using num::x;
+using num::widen;
 
 namespace {
 
@@ -58,19 +58,19 @@ void preparePage(screen::ScreenServices& screen, const SystemParameters& p, Scen
 
   // The radii are shown as fractions of the semimajor axis, formed without being stored.
   at(kValues);
-  const Ext values[7] = {x(p.inclinationDeg),
-                         x(p.periapsisDeg),
-                         x(p.eccentricity),
-                         x(p.massRatio),
-                         num::div(x(p.radius1), x(p.semimajorAxis)),
-                         num::div(x(p.radius2), x(p.semimajorAxis)),
-                         x(p.luminosity1)};
+  const Ext values[7] = {widen(p.inclinationDeg),
+                         widen(p.periapsisDeg),
+                         widen(p.eccentricity),
+                         widen(p.massRatio),
+                         num::div(widen(p.radius1), widen(p.semimajorAxis)),
+                         num::div(widen(p.radius2), widen(p.semimajorAxis)),
+                         widen(p.luminosity1)};
   at(kPanelLines);
   for (std::size_t i = 0; i < kPanel.size(); ++i) {
     con.printText(kPanel[i].text);
     screen.mask.setMask(kPanel[i].mask);
     con.printText(screen.mask.formatNumber(values[i]));
-    if (i == 6) con.printText(screen.mask.formatNumber(x(p.luminosity2)));
+    if (i == 6) con.printText(screen.mask.formatNumber(widen(p.luminosity2)));
     con.newLine();
     scene.parameterLabels[i + 1] = std::string(kPanel[i].label);
   }
@@ -96,14 +96,14 @@ void preparePage(screen::ScreenServices& screen, const SystemParameters& p, Scen
 
   // The graphics come after the text, so they are drawn over any long value.
   at(kLegendDisc1);
-  s.drawCircle(220, 90, 5, x(p.colour1));
-  s.floodFill(220, 90, x(p.colour1), x(p.colour1));
+  s.drawCircle(220, 90, 5, widen(p.colour1));
+  s.floodFill(220, 90, widen(p.colour1), widen(p.colour1));
   at(kLegendDisc2);
-  s.drawCircle(220, 104, 5, x(p.colour2));
-  s.floodFill(220, 104, x(p.colour2), x(p.colour2));
+  s.drawCircle(220, 104, 5, widen(p.colour2));
+  s.floodFill(220, 104, widen(p.colour2), widen(p.colour2));
   // The start point of the curve, on both pages.
   at(kStartPoint);
-  s.fillBox(x(startX), x(startY), 1 + x(startX), 1 + x(startY), 15);
+  s.fillBox(widen(startX), widen(startY), 1 + widen(startX), 1 + widen(startY), 15);
   at(kFrame);
   s.drawBox(270, 0, 630, 170, 15);
 }

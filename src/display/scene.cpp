@@ -29,8 +29,8 @@ Scene initialScene(const SystemParameters& p) {
 void showNextPage(screen::GraphicsSurface& surface, Scene& scene) {
   std::swap(scene.activePage, scene.visualPage);
   num::at(kSelectPages);
-  surface.selectScreen(screen::kGraphicsMode, 0, num::x(scene.activePage),
-                       num::x(scene.visualPage));
+  surface.selectScreen(screen::kGraphicsMode, 0, num::widen(scene.activePage),
+                       num::widen(scene.visualPage));
 }
 
 }  // namespace torvel

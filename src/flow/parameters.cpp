@@ -53,7 +53,7 @@ constexpr Statement kTypedValue[7] = {kTypedValue1, kTypedValue2, kTypedValue3, 
 using num::at;
 using num::div;
 using num::store;
-using num::x;
+using num::widen;
 
 void loadDefaults(SystemParameters& p) {
   at(kOrbitYScale);
@@ -62,17 +62,17 @@ void loadDefaults(SystemParameters& p) {
   p.plotWidth = 630;
   p.plotHeight = 330;
   at(kOrbitCentreX);
-  p.orbitCentreX = store(x(p.plotWidth) * 0.7);
+  p.orbitCentreX = store(widen(p.plotWidth) * 0.7);
   at(kOrbitCentreY);
-  p.orbitCentreY = store(div(x(p.plotHeight), 4));
+  p.orbitCentreY = store(div(widen(p.plotHeight), 4));
   at(kPi);
   p.pi = store(3.1415927);
   p.inclinationDeg = 75;
   at(kInclination);
-  p.inclination = store(div(x(p.pi) * x(p.inclinationDeg), 180));
+  p.inclination = store(div(widen(p.pi) * widen(p.inclinationDeg), 180));
   p.periapsisDeg = 0;
   at(kPeriapsis);
-  p.periapsis = store(div(x(p.pi) * x(p.periapsisDeg), 180));
+  p.periapsis = store(div(widen(p.pi) * widen(p.periapsisDeg), 180));
   at(kTimeStep);
   p.timeStep = store(0.5);
   p.eccentricity = 0;
@@ -83,11 +83,11 @@ void loadDefaults(SystemParameters& p) {
   at(kRadius2Fraction);
   p.radius2 = store(0.3);
   at(kSemimajorAxis);
-  p.semimajorAxis = store(div(x(p.plotWidth), 7));
+  p.semimajorAxis = store(div(widen(p.plotWidth), 7));
   at(kRadius1);
-  p.radius1 = store(x(p.semimajorAxis) * x(p.radius1));
+  p.radius1 = store(widen(p.semimajorAxis) * widen(p.radius1));
   at(kRadius2);
-  p.radius2 = store(x(p.semimajorAxis) * x(p.radius2));
+  p.radius2 = store(widen(p.semimajorAxis) * widen(p.radius2));
   at(kLuminosity1);
   p.luminosity1 = store(0.2);
 }
@@ -96,21 +96,22 @@ void recomputeDerived(SystemParameters& p) {
   // Steps 2 and 3 divide by a sum that step 1 made 1 within rounding; for shares from 0 to
   // 2^24 neither value changes, outside that range both are rescaled as computed.
   at(kLuminosity2);
-  p.luminosity2 = store(1 - x(p.luminosity1));
+  p.luminosity2 = store(1 - widen(p.luminosity1));
   at(kLuminosity2Share);
-  p.luminosity2 = store(div(x(p.luminosity2), x(p.luminosity2) + x(p.luminosity1)));
+  p.luminosity2 = store(div(widen(p.luminosity2), widen(p.luminosity2) + widen(p.luminosity1)));
   at(kLuminosity1Share);
-  p.luminosity1 = store(div(x(p.luminosity1), x(p.luminosity2) + x(p.luminosity1)));
+  p.luminosity1 = store(div(widen(p.luminosity1), widen(p.luminosity2) + widen(p.luminosity1)));
   p.colour1 = 9;
   p.colour2 = 11;
   at(kSemiLatusRectum);
-  p.semiLatusRectum = store((1 - num::sq(x(p.eccentricity))) * x(p.semimajorAxis));
+  p.semiLatusRectum = store((1 - num::sq(widen(p.eccentricity))) * widen(p.semimajorAxis));
   at(kDiscArea1);
-  p.discArea1 = store(num::sq(x(p.radius1)) * x(p.pi));
+  p.discArea1 = store(num::sq(widen(p.radius1)) * widen(p.pi));
   at(kDiscArea2);
-  p.discArea2 = store(num::sq(x(p.radius2)) * x(p.pi));
+  p.discArea2 = store(num::sq(widen(p.radius2)) * widen(p.pi));
   at(kTotalLight);
-  p.totalLight = store(x(p.discArea2) * x(p.luminosity2) + x(p.discArea1) * x(p.luminosity1));
+  p.totalLight =
+      store(widen(p.discArea2) * widen(p.luminosity2) + widen(p.discArea1) * widen(p.luminosity1));
 }
 
 void applyParameterValue(SystemParameters& p, int number, Ext value) {
@@ -123,13 +124,13 @@ void applyParameterValue(SystemParameters& p, int number, Ext value) {
     case 1:
       p.inclinationDeg = typed;
       at(kTypedInclination);
-      p.inclination = store(div(x(p.pi) * x(p.inclinationDeg), 180));
+      p.inclination = store(div(widen(p.pi) * widen(p.inclinationDeg), 180));
       break;
     case 2:
       // A new angle replaces any half turn an earlier exchange of the stars added.
       p.periapsisDeg = typed;
       at(kTypedPeriapsis);
-      p.periapsis = store(div(x(p.pi) * x(p.periapsisDeg), 180));
+      p.periapsis = store(div(widen(p.pi) * widen(p.periapsisDeg), 180));
       break;
     case 3:
       p.eccentricity = typed;
@@ -141,11 +142,11 @@ void applyParameterValue(SystemParameters& p, int number, Ext value) {
       // A radius is typed as a fraction of the semimajor axis: the stored fraction times the
       // axis, as the defaults are converted, so 0.3 typed is 27.000002 like the default.
       at(kTypedRadius1);
-      p.radius1 = store(x(p.semimajorAxis) * x(typed));
+      p.radius1 = store(widen(p.semimajorAxis) * widen(typed));
       break;
     case 6:
       at(kTypedRadius2);
-      p.radius2 = store(x(p.semimajorAxis) * x(typed));
+      p.radius2 = store(widen(p.semimajorAxis) * widen(typed));
       break;
     default:
       p.luminosity1 = typed;
@@ -159,9 +160,9 @@ void exchangeStarsIfNeeded(SystemParameters& p) {
   // the orbit turns by half a turn (the panel keeps the angle as entered) and the
   // luminosity shares change hands.
   at(kExchangedMassRatio);
-  p.massRatio = store(div(1, x(p.massRatio)));
+  p.massRatio = store(div(1, widen(p.massRatio)));
   at(kExchangedPeriapsis);
-  p.periapsis = store(x(p.pi) + x(p.periapsis));
+  p.periapsis = store(widen(p.pi) + widen(p.periapsis));
   p.luminosity1 = p.luminosity2;
   std::swap(p.radius1, p.radius2);
 }

@@ -29,7 +29,7 @@ enum Statement : int {
 
 using num::at;
 using num::store;
-using num::x;
+using num::widen;
 
 static_assert(sizeof("Suggestions or comments to: torvel@example.org. ") == 48 + 1);
 static_assert(sizeof("TORVEL by the TORVEL developers, December 2026 ") == 47 + 1);
@@ -150,7 +150,7 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
   con.setCursor(17, 1);
 
   at(kParameterNumber);
-  const float parameterNumber = store(x(static_cast<float>(con.firstCharCode(key))) - 48);
+  const float parameterNumber = store(widen(static_cast<float>(con.firstCharCode(key))) - 48);
   if (parameterNumber >= 1) {
     con.printText(labels[static_cast<std::size_t>(parameterNumber)]);
     con.newLine();

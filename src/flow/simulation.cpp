@@ -24,7 +24,7 @@ enum Statement : int {
 using num::at;
 using num::div;
 using num::store;
-using num::x;
+using num::widen;
 
 Simulation::Simulation() {
   loadDefaults(params_);
@@ -54,7 +54,7 @@ void Simulation::resetPreviousPoint() {
   at(kStartX);
   previous_.x = 15;
   at(kStartY);
-  previous_.y = store(0.6 * x(params_.plotHeight));
+  previous_.y = store(0.6 * widen(params_.plotHeight));
 }
 
 void Simulation::beginRun() {
@@ -68,13 +68,15 @@ CurvePoint Simulation::curvePoint() const {
   CurvePoint point;
   // Each panel is a third of the width; a time unit is 2.1 pixels.
   at(kPointX);
-  point.x = store(div(x(p.plotWidth) * x(panel_), 3) + div(x(p.plotWidth) * x(time_), 300) + 15);
+  point.x = store(div(widen(p.plotWidth) * widen(panel_), 3) +
+                  div(widen(p.plotWidth) * widen(time_), 300) + 15);
   // No light lost puts the point at the level of the start point; every 1 % lost moves it
   // 1.65 pixels down.
   at(kPointY);
-  point.y = store(
-      x(p.plotHeight) * 0.6 +
-      div(x(p.plotHeight) * (x(p.totalLight) - x(model_.receivedLight)) * 0.5, x(p.totalLight)));
+  point.y =
+      store(widen(p.plotHeight) * 0.6 +
+            div(widen(p.plotHeight) * (widen(p.totalLight) - widen(model_.receivedLight)) * 0.5,
+                widen(p.totalLight)));
   return point;
 }
 
@@ -113,15 +115,15 @@ void Simulation::advanceOrbit() {
 }
 
 bool Simulation::passEnds() const {
-  return !(x(time_) + x(params_.timeStep) <= 100);
+  return !(widen(time_) + widen(params_.timeStep) <= 100);
 }
 
 void Simulation::advanceTime() {
   at(kNextTime);
-  time_ = store(x(time_) + x(params_.timeStep));
-  if (x(time_) <= 100) return;
+  time_ = store(widen(time_) + widen(params_.timeStep));
+  if (widen(time_) <= 100) return;
   at(kNextPanel);
-  panel_ = store(x(panel_) + 1);
+  panel_ = store(widen(panel_) + 1);
   if (panel_ > 2) panel_ = 0;
   passDue_ = true;
 }

@@ -44,7 +44,7 @@ class Row {
 // The fraction of the period since periapsis, for folding light curves: (time - 1) / 100,
 // formed and stored as the program forms its numbers.
 float phase(float time) {
-  return num::store(num::div(num::x(time) - 1, 100));
+  return num::store(num::div(num::widen(time) - 1, 100));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace torvel {
 
 using num::at;
 using num::store;
-using num::x;
+using num::widen;
 
 namespace {
 
@@ -38,9 +38,9 @@ float chordAngle(Ext h, Ext r, Ext pi) {
 }  // namespace
 
 void computeEclipse(const SystemParameters& p, ModelState& m) {
-  const Ext r1 = x(p.radius1);
-  const Ext r2 = x(p.radius2);
-  const Ext d = x(m.projectedDistance);
+  const Ext r1 = widen(p.radius1);
+  const Ext r2 = widen(p.radius2);
+  const Ext d = widen(m.projectedDistance);
   // The star behind is star 2 when it is farther; at equal depths star 1 counts as behind.
   const bool star2Behind = m.position2.z < m.position1.z;
 
@@ -51,7 +51,7 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
     if (star2Behind) {
       m.visibleArea2 = 0;
     } else {
-      m.visibleArea1 = store(x(m.visibleArea1) - x(m.visibleArea2));
+      m.visibleArea1 = store(widen(m.visibleArea1) - widen(m.visibleArea2));
     }
   } else if (r2 + r1 <= d) {
     m.eclipseCase = EclipseCase::apart;
@@ -61,28 +61,29 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
     at(kChordProduct);
     m.halfChord = store(num::sq(r2) * num::sq(r1));
     at(kChordSquare);
-    m.halfChord = store(x(m.halfChord) - num::sq((num::sq(d) - num::sq(r1)) - num::sq(r2)) * 0.25);
+    m.halfChord =
+        store(widen(m.halfChord) - num::sq((num::sq(d) - num::sq(r1)) - num::sq(r2)) * 0.25);
     if (m.halfChord < 0) {
       m.lightComputed = false;
       return;
     }
     at(kHalfChord);
-    m.halfChord = store(num::root(num::div(x(m.halfChord), num::sq(d))));
-    const Ext h = x(m.halfChord);
+    m.halfChord = store(num::root(num::div(widen(m.halfChord), num::sq(d))));
+    const Ext h = widen(m.halfChord);
 
     at(kChordAngle1);
-    m.chordAngle1 = chordAngle(h, r1, x(p.pi));
+    m.chordAngle1 = chordAngle(h, r1, widen(p.pi));
     at(kChordAngle2);
-    m.chordAngle2 = chordAngle(h, r2, x(p.pi));
+    m.chordAngle2 = chordAngle(h, r2, widen(p.pi));
 
-    const Ext a1 = x(m.chordAngle1);
-    const Ext a2 = x(m.chordAngle2);
+    const Ext a1 = widen(m.chordAngle1);
+    const Ext a2 = widen(m.chordAngle2);
     at(kSegmentArea1);
     m.segmentArea1 = store(num::sq(r1) * 0.5 * (a1 - num::sin(a1)));
     at(kSegmentArea2);
     m.segmentArea2 = store(num::sq(r2) * 0.5 * (a2 - num::sin(a2)));
-    const Ext s1 = x(m.segmentArea1);
-    const Ext s2 = x(m.segmentArea2);
+    const Ext s1 = widen(m.segmentArea1);
+    const Ext s2 = widen(m.segmentArea2);
 
     at(kChordPlace);
     if (num::root(num::sq(r1) - num::sq(r2)) <= d) {
@@ -90,9 +91,9 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
       m.eclipseCase = EclipseCase::chordOutside;
       at(kChordBetween);
       if (star2Behind) {
-        m.visibleArea2 = store((x(m.visibleArea2) - s1) - s2);
+        m.visibleArea2 = store((widen(m.visibleArea2) - s1) - s2);
       } else {
-        m.visibleArea1 = store((x(m.visibleArea1) - s1) - s2);
+        m.visibleArea1 = store((widen(m.visibleArea1) - s1) - s2);
       }
     } else {
       // The chord lies beyond star 2's centre: more than half of star 2 covers star 1.
@@ -101,14 +102,14 @@ void computeEclipse(const SystemParameters& p, ModelState& m) {
       if (star2Behind) {
         m.visibleArea2 = store(s2 - s1);
       } else {
-        m.visibleArea1 = store(((x(m.visibleArea1) - x(m.visibleArea2)) + s2) - s1);
+        m.visibleArea1 = store(((widen(m.visibleArea1) - widen(m.visibleArea2)) + s2) - s1);
       }
     }
   }
 
   at(kReceivedLight);
-  m.receivedLight =
-      store(x(m.visibleArea2) * x(p.luminosity2) + x(m.visibleArea1) * x(p.luminosity1));
+  m.receivedLight = store(widen(m.visibleArea2) * widen(p.luminosity2) +
+                          widen(m.visibleArea1) * widen(p.luminosity1));
   m.lightComputed = true;
 }
 

@@ -7,7 +7,7 @@ namespace torvel {
 using num::at;
 using num::div;
 using num::store;
-using num::x;
+using num::widen;
 
 namespace {
 
@@ -43,8 +43,8 @@ struct Inclination {
 
 const Inclination& inclinationOf(float angle) {
   thread_local Inclination last;
-  if (!(last.angle == angle) || x(last.angle).signBit() != x(angle).signBit()) {
-    last = Inclination{angle, num::sin(x(angle)), num::cos(x(angle))};
+  if (!(last.angle == angle) || widen(last.angle).signBit() != widen(angle).signBit()) {
+    last = Inclination{angle, num::sin(widen(angle)), num::cos(widen(angle))};
   }
   return last;
 }
@@ -52,18 +52,18 @@ const Inclination& inclinationOf(float angle) {
 }  // namespace
 
 void computePositions(const SystemParameters& p, ModelState& m) {
-  const Ext theta = x(m.trueAnomaly);
+  const Ext theta = widen(m.trueAnomaly);
 
   at(kSeparation);
   const Ext cosTheta = num::cos(theta);
-  m.separation = store(div(x(p.semiLatusRectum), x(p.eccentricity) * cosTheta + 1));
-  const Ext r = x(m.separation);
+  m.separation = store(div(widen(p.semiLatusRectum), widen(p.eccentricity) * cosTheta + 1));
+  const Ext r = widen(m.separation);
 
   // The sum of the radii is not rounded before the strict comparison.
   at(kContact);
-  m.contact = x(p.radius2) + x(p.radius1) > r;
+  m.contact = widen(p.radius2) + widen(p.radius1) > r;
 
-  const Ext phi = theta + x(p.periapsis);
+  const Ext phi = theta + widen(p.periapsis);
   const Ext sinPhi = num::sin(phi);
   const Inclination& incl = inclinationOf(p.inclination);
   at(kRelativeX);
@@ -76,42 +76,42 @@ void computePositions(const SystemParameters& p, ModelState& m) {
 
   // Star 1 stands at q / (1 + q) of the relative vector on the far side, star 2 at
   // 1 / (1 + q) on its own side. The divisor of star 1 is formed as 1/q, then plus 1.
-  const Ext q = x(p.massRatio);
+  const Ext q = widen(p.massRatio);
   auto split = [&](float rel, float& star1, float& star2, Statement first, Statement second) {
     at(first);
-    star1 = store(div(-x(rel), 1 + div(1, q)));
+    star1 = store(div(-widen(rel), 1 + div(1, q)));
     at(second);
-    star2 = store(div(x(rel), q + 1));
+    star2 = store(div(widen(rel), q + 1));
   };
   split(m.relative.x, m.position1.x, m.position2.x, kPosition1X, kPosition2X);
   split(m.relative.y, m.position1.y, m.position2.y, kPosition1Y, kPosition2Y);
   split(m.relative.z, m.position1.z, m.position2.z, kPosition1Z, kPosition2Z);
 
   at(kDeltaX);
-  m.deltaX = store(x(m.position2.x) - x(m.position1.x));
+  m.deltaX = store(widen(m.position2.x) - widen(m.position1.x));
   at(kDeltaY);
-  m.deltaY = store(x(m.position2.y) - x(m.position1.y));
+  m.deltaY = store(widen(m.position2.y) - widen(m.position1.y));
   // The full discs; the eclipse reduces them in place, so they are set afresh every step.
   at(kVisibleArea1);
-  m.visibleArea1 = store(num::sq(x(p.radius1)) * x(p.pi));
+  m.visibleArea1 = store(num::sq(widen(p.radius1)) * widen(p.pi));
   at(kVisibleArea2);
-  m.visibleArea2 = store(num::sq(x(p.radius2)) * x(p.pi));
+  m.visibleArea2 = store(num::sq(widen(p.radius2)) * widen(p.pi));
 
   at(kProjectedDistance);
-  m.projectedDistance = store(num::root(num::sq(x(m.deltaY)) + num::sq(x(m.deltaX))));
+  m.projectedDistance = store(num::root(num::sq(widen(m.deltaY)) + num::sq(widen(m.deltaX))));
 }
 
 void advanceAnomaly(const SystemParameters& p, ModelState& m) {
   // Kepler's second law for a period of 100 time units: the angular rate at the step's start
   // times the step. The denominator is formed first.
   at(kAnomalyStep);
-  const Ext e = x(p.eccentricity);
+  const Ext e = widen(p.eccentricity);
   const Ext denominator = num::power(1 - num::sq(e), 1.5);
-  const Ext ratio = div(x(p.semiLatusRectum), x(m.separation));
-  const Ext numerator = ratio * ratio * 2 * x(p.timeStep) * x(p.pi) / 100;
+  const Ext ratio = div(widen(p.semiLatusRectum), widen(m.separation));
+  const Ext numerator = ratio * ratio * 2 * widen(p.timeStep) * widen(p.pi) / 100;
   m.anomalyStep = store(div(numerator, denominator));
   at(kTrueAnomaly);
-  m.trueAnomaly = store(x(m.trueAnomaly) - x(m.anomalyStep));
+  m.trueAnomaly = store(widen(m.trueAnomaly) - widen(m.anomalyStep));
 }
 
 }  // namespace torvel

@@ -51,7 +51,7 @@ void at(int statement);
 [[noreturn]] void raise(ErrorCode code);
 
 // Widens a stored value to the intermediate format (exact).
-inline Ext x(float v) {
+inline Ext widen(float v) {
   return Ext(v);
 }
 

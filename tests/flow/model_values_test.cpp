@@ -17,7 +17,7 @@
 
 namespace torvel {
 namespace {
-using num::x;
+using num::widen;
 
 // A value quoted to a number of decimals: the stored value must round to the quoted text.
 void expectQuoted(float actual, const char* quoted) {
@@ -105,7 +105,7 @@ TEST_F(System, DefaultsAndDerivedValues) {
 TEST_F(System, LuminosityAndEccentricitySettings) {
   set(7, 0.5);
   EXPECT_EQ(params.luminosity2, 0.5f);
-  EXPECT_EQ(params.totalLight, num::store((x(params.discArea1) + x(params.discArea2)) / 2));
+  EXPECT_EQ(params.totalLight, num::store((widen(params.discArea1) + widen(params.discArea2)) / 2));
   set(7, 1.5);
   EXPECT_EQ(params.luminosity1, 1.5f);
   EXPECT_EQ(params.luminosity2, -0.5f);
@@ -220,14 +220,14 @@ TEST_F(System, SmallerStarOneExchangesTheStars) {
   set(5, Ext(2) / 10);
   EXPECT_EQ(params.radius1, 27.000002f);  // the old radius 2
   EXPECT_EQ(params.radius2, 18.0f);
-  EXPECT_EQ(params.massRatio, num::store(1 / x(0.3f)));
+  EXPECT_EQ(params.massRatio, num::store(1 / widen(0.3f)));
   EXPECT_EQ(params.periapsis, params.pi);
   EXPECT_EQ(params.periapsisDeg, 0.0f);
   EXPECT_EQ(params.luminosity1, 0.8f);
   expectQuoted(params.luminosity2, "0.2000000");
   // A new periapsis angle drops the earlier half turn.
   set(2, 90);
-  EXPECT_EQ(params.periapsis, num::store(x(params.pi) * 90 / 180));
+  EXPECT_EQ(params.periapsis, num::store(widen(params.pi) * 90 / 180));
 }
 
 TEST_F(System, EqualRadiiDoNotExchange) {
@@ -253,9 +253,9 @@ TEST_F(System, TypedRadiiAreTheStoredFractionTimesTheAxis) {
       return screen::readNumberItem(c.typed, position);
     }();
     // The two readings differ: the extended value times 90 rounds elsewhere.
-    EXPECT_NE(num::store(90 * read), num::store(90 * x(c.fraction))) << c.typed;
+    EXPECT_NE(num::store(90 * read), num::store(90 * widen(c.fraction))) << c.typed;
     sim.apply(6, std::string_view(c.typed));
-    const float expected = num::store(90 * x(c.fraction));
+    const float expected = num::store(90 * widen(c.fraction));
     EXPECT_EQ(std::max(params.radius1, params.radius2), std::max(36.0f, expected)) << c.typed;
     EXPECT_EQ(std::min(params.radius1, params.radius2), std::min(36.0f, expected)) << c.typed;
   }
