@@ -16,9 +16,7 @@ namespace torvel::screen {
 
 struct ScreenServices {
   explicit ScreenServices(platform::Platform& platform)
-      : surface(platform),
-        console(surface, platform),
-        keyboard(surface, console, platform) {}
+      : surface(platform), console(surface, platform), keyboard(surface, console, platform) {}
   ScreenServices(const ScreenServices&) = delete;
   ScreenServices& operator=(const ScreenServices&) = delete;
 
