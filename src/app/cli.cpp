@@ -1,9 +1,8 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,9 +13,11 @@
 #include "flow/program.h"
 #include "flow/trace.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/headless/interrupts.h"
 #include "platform/headless/key_script.h"
+#include "platform/output_file.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
+#include "platform/signals.h"
 #include "screen/screen_services.h"
 #ifdef TORVEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -30,12 +31,15 @@ namespace torvel {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 1;
+// The most passes the curve command writes: 199 million rows, some 30 GB of CSV.
+constexpr long kMaxPasses = 1'000'000;
 
 // Splits NAME=VALUE of --set; the value is read later by the rules of the line input.
 std::optional<ParameterSetting> parseSetting(const std::string& text, std::string& problem) {
   const auto equals = text.find('=');
   if (equals == std::string::npos) {
-    problem = "--set needs NAME=VALUE, got '" + text + "'";
+    problem = "--set needs NAME=VALUE, got " + platform::quoted(text);
     return std::nullopt;
   }
   const std::string name = text.substr(0, equals);
@@ -51,16 +55,16 @@ std::optional<ParameterSetting> parseSetting(const std::string& text, std::strin
   }
   std::string known;
   for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
-  problem = "unknown parameter '" + name + "' in --set (known: " + known + ")";
+  problem = "unknown parameter " + platform::quoted(name) + " in --set (known: " + known + ")";
   return std::nullopt;
 }
 
 bool parsePasses(const std::string& text, long& passes) {
-  if (text.empty() || text.size() > 12) return false;
+  if (text.empty() || text.size() > 7) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
   passes = std::stol(text);
-  return passes >= 1;
+  return passes >= 1 && passes <= kMaxPasses;
 }
 
 // What the program run needs from the command line.
@@ -78,18 +82,6 @@ struct RunOptions {
   bool mute = false;
 };
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "cannot read the key file '" + path + "': " + std::strerror(errno);
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return "cannot read the key file '" + path + "'";
-  return std::nullopt;
-}
-
 int usageError(const std::string& message) {
   std::cerr << (message.rfind("torvel: ", 0) == 0 ? "" : "torvel: ") << message << "\n";
   return kUsageError;
@@ -100,8 +92,13 @@ int runInteractive(const RunOptions& options) {
   std::optional<platform::KeyScript> script;
   if (!options.keys.empty() || !options.keysFile.empty()) {
     std::string text = options.keys;
+    if (auto problem = platform::checkKeyScriptSize(text.size())) {
+      return usageError("--keys is too long: " + *problem);
+    }
     if (!options.keysFile.empty()) {
-      if (auto problem = readWholeFile(options.keysFile, text)) return usageError(*problem);
+      if (auto problem = platform::readKeyScriptFile(options.keysFile, text)) {
+        return usageError(*problem);
+      }
     }
     auto parsed = platform::parseKeyScript(text);
     if (auto* problem = std::get_if<std::string>(&parsed)) {
@@ -109,19 +106,41 @@ int runInteractive(const RunOptions& options) {
     }
     script = std::get<platform::KeyScript>(std::move(parsed));
   }
+  // Every output is checked before anything runs, and no two may name the same file.
+  std::vector<platform::OutputTarget> outputs;
+  std::vector<std::string> outputNames;
+  for (const auto& [name, path] :
+       {std::pair<std::string, std::string>{"--capture", options.capture},
+        {"--trace", options.trace}}) {
+    if (path.empty()) continue;
+    auto checked = platform::checkOutput(path);
+    if (auto* problem = std::get_if<std::string>(&checked)) return usageError(*problem);
+    outputs.push_back(std::get<platform::OutputTarget>(std::move(checked)));
+    outputNames.push_back(name);
+  }
+  std::vector<const platform::OutputTarget*> targets;
+  for (const auto& target : outputs) targets.push_back(&target);
+  if (auto problem = platform::checkDistinct(targets, outputNames)) return usageError(*problem);
+  const auto targetOf = [&](const std::string& name) -> const platform::OutputTarget* {
+    for (std::size_t i = 0; i < outputNames.size(); ++i) {
+      if (outputNames[i] == name) return &outputs[i];
+    }
+    return nullptr;
+  };
+
   std::optional<platform::CaptureRequest> capture;
   if (!options.capture.empty()) {
-    if (auto problem = platform::checkWritable(options.capture)) return usageError(*problem);
     capture = platform::CaptureRequest{
         options.capture, options.capturePage == "0"   ? platform::CapturedPage::page0
                          : options.capturePage == "1" ? platform::CapturedPage::page1
                                                       : platform::CapturedPage::visual};
   }
 
+  // From here on a signal ends the run through its clean ending, in every mode.
+  platform::noteEndingSignals();
   std::unique_ptr<platform::Platform> backend;
   platform::HeadlessPlatform* front = nullptr;
   if (options.headless) {
-    platform::watchInterrupts();
     auto headless = std::make_unique<platform::HeadlessPlatform>(
         script.value_or(platform::KeyScript{}), capture);
     front = headless.get();
@@ -152,8 +171,8 @@ int runInteractive(const RunOptions& options) {
   }
 
   TraceFile trace;
-  if (!options.trace.empty()) {
-    if (auto problem = trace.open(options.trace)) return usageError(*problem);
+  if (const platform::OutputTarget* target = targetOf("--trace")) {
+    if (auto problem = trace.open(*target)) return usageError(*problem);
   }
 
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
@@ -163,11 +182,11 @@ int runInteractive(const RunOptions& options) {
 
   if (front != nullptr && front->captureError()) {
     std::cerr << "torvel: " << *front->captureError() << "\n";
-    if (status == 0) status = 1;
+    if (status == 0) status = kOutputError;
   }
   if (auto problem = trace.finish()) {
     std::cerr << "torvel: " << *problem << "\n";
-    if (status == 0) status = 1;
+    if (status == 0) status = kOutputError;
   }
   return status;
 }
@@ -225,9 +244,23 @@ int runTorvel(int argc, char** argv) {
                    "periapsis, eccentricity, mass-ratio, radius1, radius2, luminosity1 "
                    "(repeatable, applied in order)")
       ->type_name("NAME=VALUE");
-  curve->add_option("--passes", passesText, "Number of passes of 199 steps (default 1)")
+  curve
+      ->add_option(
+          "--passes", passesText,
+          "Number of passes of 199 steps, 1 to " + std::to_string(kMaxPasses) + " (default 1)")
       ->type_name("N");
 
+  // "--trace=" gives no value; the parser would take the next argument as the file name. An
+  // empty key script is a script (it ends the run at the title), so --keys may be empty.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.starts_with("--") && arg.find('=') == arg.size() - 1 && arg != "--keys=") {
+      std::cerr << "torvel: " << platform::printable(arg.substr(0, arg.size() - 1), 40)
+                << " needs a value, got an empty one\n";
+      return kUsageError;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -237,8 +270,23 @@ int runTorvel(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "torvel: " << e.what() << " (see torvel --help)\n";
+    // The message may quote what was typed: shown cut short and with control characters
+    // escaped.
+    std::cerr << "torvel: " << platform::printable(e.what(), 200) << " (see torvel --help)\n";
     return kUsageError;
+  }
+  // An option given an empty value ("--trace=") is a mistake, never "no file".
+  for (const CLI::App* command :
+       {static_cast<const CLI::App*>(&app), static_cast<const CLI::App*>(curve)}) {
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->count() == 0 || option->get_expected_min() == 0 || option == keys) continue;
+      for (const std::string& value : option->results()) {
+        if (value.empty()) {
+          std::cerr << "torvel: " << option->get_name() << " needs a value, got an empty one\n";
+          return kUsageError;
+        }
+      }
+    }
   }
 
   if (curve->parsed()) {
@@ -260,9 +308,12 @@ int runTorvel(int argc, char** argv) {
       options.settings.push_back(*setting);
     }
     if (!parsePasses(passesText, options.passes)) {
-      std::cerr << "torvel: --passes needs a whole number from 1 up, got '" << passesText << "'\n";
+      std::cerr << "torvel: --passes takes a whole number from 1 to " << kMaxPasses << ", got "
+                << platform::quoted(passesText) << "\n";
       return kUsageError;
     }
+    // A reader that goes away shows as EPIPE, which ends the export quietly.
+    std::signal(SIGPIPE, SIG_IGN);
     return runCurve(options, stdout, stderr);
   }
 

@@ -84,9 +84,16 @@ std::string traceRow(const StepRecord& r) {
 }
 
 std::optional<std::string> TraceFile::open(const std::string& path) {
-  if (auto problem = file_.open(path)) return "cannot write the trace file: " + *problem;
-  const std::string header = traceHeader() + "\n";
-  std::fputs(header.c_str(), file_.stream());
+  auto checked = platform::checkOutput(path);
+  if (auto* problem = std::get_if<std::string>(&checked)) {
+    return "cannot write the trace file: " + *problem;
+  }
+  return open(std::get<platform::OutputTarget>(checked));
+}
+
+std::optional<std::string> TraceFile::open(const platform::OutputTarget& target) {
+  if (auto problem = file_.open(target)) return "cannot write the trace file: " + *problem;
+  file_.write(traceHeader() + "\n");
   return std::nullopt;
 }
 
@@ -94,7 +101,7 @@ void TraceFile::write(const StepRecord& record) {
   if (!isOpen()) return;
   std::string row = traceRow(record);
   row += '\n';
-  std::fwrite(row.data(), 1, row.size(), file_.stream());
+  file_.write(row);
 }
 
 std::optional<std::string> TraceFile::finish() {

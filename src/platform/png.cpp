@@ -11,10 +11,9 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
-#include "platform/replacing_file.h"
+#include "platform/output_file.h"
 
 namespace torvel::platform {
 namespace {
@@ -33,8 +32,15 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The output layer keeps the first write failure itself and reports it at commit.
+void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<OutputFile*>(png_get_io_ptr(png))->write(data, size);
+}
+
+void onPngFlush(png_structp) {}
+
 // Encodes page into file; on failure leaves libpng's reason in state->message.
-bool encode(std::FILE* file, const Page& page, WriteState* state) {
+bool encode(OutputFile& file, const Page& page, WriteState* state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, onPngError, onPngWarning);
   if (png == nullptr) {
     std::snprintf(state->message, kMessageSize, "out of memory");
@@ -59,7 +65,7 @@ bool encode(std::FILE* file, const Page& page, WriteState* state) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, onPngWrite, onPngFlush);
   png_set_IHDR(png, info, kPageWidth, kPageHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(kPalette.size()));
@@ -74,15 +80,19 @@ bool encode(std::FILE* file, const Page& page, WriteState* state) {
 
 }  // namespace
 
-std::optional<std::string> writePagePng(const Page& page, const std::string& path) {
-  ReplacingFile file;
-  if (auto problem = file.open(path)) return problem;
+std::optional<std::string> writePagePng(const Page& page, OutputFile& file) {
   WriteState state{};
-  if (!encode(file.stream(), page, &state)) {
+  if (!encode(file, page, &state)) {
     file.abandon();
-    return "cannot write " + path + ": " + state.message;
+    return "cannot write " + file.path() + ": " + state.message;
   }
   return file.commit();
+}
+
+std::optional<std::string> writePagePng(const Page& page, const std::string& path) {
+  OutputFile file;
+  if (auto problem = file.open(path)) return problem;
+  return writePagePng(page, file);
 }
 
 std::optional<Page> readPagePng(const std::string& path, std::string* error) {
@@ -121,15 +131,6 @@ std::optional<Page> readPagePng(const std::string& path, std::string* error) {
     }
   }
   return page;
-}
-
-std::optional<std::string> checkWritable(const std::string& path) {
-  if (path.empty()) return "no file name given";
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return path + " is a directory";
-  // Creating the temporary file and dropping it again proves the place is writable.
-  ReplacingFile file;
-  return file.open(path);
 }
 
 }  // namespace torvel::platform

@@ -50,7 +50,7 @@ TEST(KeyScript, ParsesKeysBreaksAndWaits) {
 
 TEST(KeyScript, FaultsAreMessagesNamingTheirPosition) {
   struct Row {
-    std::string_view script;
+    std::string script;
     std::string message;
   };
   const Row rows[] = {
@@ -69,6 +69,10 @@ TEST(KeyScript, FaultsAreMessagesNamingTheirPosition) {
        "1000000000"},
       {"{wait 1.5}",
        "key script, position 1: {wait 1.5} needs a whole number from 0 to 1000000000"},
+      // What was typed is shown safely: control characters escaped, a long name cut short.
+      {"{\x1b[2J\n}", "key script, position 1: unknown key name {\\x1b[2J\\n}"},
+      {"{" + std::string(100, 'a') + "}",
+       "key script, position 1: unknown key name {" + std::string(39, 'a') + "..."},
   };
   for (const Row& r : rows) {
     const auto parsed = parseKeyScript(r.script);

@@ -183,7 +183,12 @@ TEST_F(PngTest, FailedWritesGiveAMessageAndLeaveNothingBehind) {
   }
 }
 
-TEST_F(PngTest, CheckWritableTellsWhetherAFileCanBeCreated) {
+TEST_F(PngTest, CheckOutputTellsWhetherAFileCanBeCreated) {
+  const auto checkWritable = [](const std::string& path) -> std::optional<std::string> {
+    auto checked = checkOutput(path);
+    if (auto* problem = std::get_if<std::string>(&checked)) return *problem;
+    return std::nullopt;
+  };
   EXPECT_EQ(checkWritable(file("page.png")), std::nullopt);
   EXPECT_TRUE(namesIn(dir).empty());  // the check creates nothing that stays
   std::ofstream(file("plain")) << "x";

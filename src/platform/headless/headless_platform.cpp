@@ -3,8 +3,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/headless/interrupts.h"
 #include "platform/png.h"
+#include "platform/signals.h"
 
 namespace torvel::platform {
 
@@ -101,7 +101,7 @@ Key HeadlessPlatform::waitKey() {
 
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
 void HeadlessPlatform::checkInterrupts() {
-  if (const int signal = interruptReceived(); signal != 0) throw SessionEnd{128 + signal};
+  if (const int signal = endingSignal(); signal != 0) throw SessionEnd{128 + signal};
 }
 
 void HeadlessPlatform::endRun() {
