@@ -17,6 +17,7 @@
 #include "platform/output_file.h"
 #include "platform/png.h"
 #include "platform/quoted.h"
+#include "platform/recording.h"
 #include "platform/signals.h"
 #include "screen/screen_services.h"
 #ifdef TORVEL_HAVE_SDL
@@ -75,12 +76,24 @@ struct RunOptions {
   std::string capture;
   std::string capturePage = "visual";
   std::string trace;
+  std::string record;
+  std::string pictureAspect;  // empty: each output's own default
+  std::string pictureDir;  // empty: the current folder, checked only when a key writes there
   int scale = 2;
   std::string aspect = "4:3";
   bool fullscreen = false;
   int speed = 60;
   bool mute = false;
 };
+
+// The folder the window's picture keys write to must exist and take new files.
+std::optional<std::string> checkPictureDir(const std::string& dir) {
+  auto probe = platform::checkOutput(dir + "/torvel-picture-check");
+  if (auto* problem = std::get_if<std::string>(&probe)) {
+    return "--picture-dir " + platform::quoted(dir) + " cannot take pictures: " + *problem;
+  }
+  return std::nullopt;
+}
 
 int usageError(const std::string& message) {
   std::cerr << (message.rfind("torvel: ", 0) == 0 ? "" : "torvel: ") << message << "\n";
@@ -111,7 +124,8 @@ int runInteractive(const RunOptions& options) {
   std::vector<std::string> outputNames;
   for (const auto& [name, path] :
        {std::pair<std::string, std::string>{"--capture", options.capture},
-        {"--trace", options.trace}}) {
+        {"--trace", options.trace},
+        {"--record", options.record}}) {
     if (path.empty()) continue;
     auto checked = platform::checkOutput(path);
     if (auto* problem = std::get_if<std::string>(&checked)) return usageError(*problem);
@@ -128,13 +142,34 @@ int runInteractive(const RunOptions& options) {
     return nullptr;
   };
 
+  // Pictures for tools are the exact page unless asked otherwise; the window's keys save what
+  // a person sees, at 4:3.
+  using platform::PictureAspect;
+  const auto aspectOr = [&](PictureAspect fallback) {
+    if (options.pictureAspect.empty()) return fallback;
+    return options.pictureAspect == "4:3" ? PictureAspect::fourThree : PictureAspect::square;
+  };
   std::optional<platform::CaptureRequest> capture;
   if (!options.capture.empty()) {
     capture = platform::CaptureRequest{
-        options.capture, options.capturePage == "0"   ? platform::CapturedPage::page0
-                         : options.capturePage == "1" ? platform::CapturedPage::page1
-                                                      : platform::CapturedPage::visual};
+        options.capture,
+        options.capturePage == "0"   ? platform::CapturedPage::page0
+        : options.capturePage == "1" ? platform::CapturedPage::page1
+                                     : platform::CapturedPage::visual,
+        aspectOr(PictureAspect::square)};
   }
+  if (!options.pictureDir.empty()) {
+    if (auto problem = checkPictureDir(options.pictureDir)) return usageError(*problem);
+  }
+  platform::RecordingOptions recording;
+  if (const platform::OutputTarget* target = targetOf("--record")) recording.record = *target;
+  recording.recordAspect = aspectOr(PictureAspect::square);
+  recording.keysAspect = aspectOr(PictureAspect::fourThree);
+  if (!options.pictureDir.empty()) recording.pictureDir = options.pictureDir;
+  recording.speed = options.speed;
+  recording.realTimeWaits = !options.headless && !script;
+  platform::Recorder recorder(recording);
+  if (auto problem = recorder.start()) return usageError(*problem);
 
   // From here on a signal ends the run through its clean ending, in every mode.
   platform::noteEndingSignals();
@@ -154,6 +189,7 @@ int runInteractive(const RunOptions& options) {
     window.fullscreen = options.fullscreen;
     window.speed = options.speed;
     window.mute = options.mute;
+    window.hotkeys = &recorder;
     std::string problem;
     backend = platform::sdl::createSdlPlatform(window, &problem);
     if (!backend) return usageError(problem);
@@ -169,6 +205,9 @@ int runInteractive(const RunOptions& options) {
     return usageError("this build has no window; use --headless");
 #endif
   }
+  if (!options.headless || recording.record) {
+    backend = std::make_unique<platform::RecordingPlatform>(std::move(backend), recorder);
+  }
 
   TraceFile trace;
   if (const platform::OutputTarget* target = targetOf("--trace")) {
@@ -180,6 +219,10 @@ int runInteractive(const RunOptions& options) {
   int status = end.status;
   if (!end.errorLine.empty()) std::cerr << end.errorLine << "\n";
 
+  for (const std::string& problem : recorder.problems()) {
+    std::cerr << "torvel: " << problem << "\n";
+    if (status == 0) status = kOutputError;
+  }
   if (front != nullptr && front->captureError()) {
     std::cerr << "torvel: " << *front->captureError() << "\n";
     if (status == 0) status = kOutputError;
@@ -220,6 +263,17 @@ int runTorvel(int argc, char** argv) {
               ->type_name("0|1"));
   program(app.add_option("--trace", run.trace, "Write one CSV row per step of the main cycle")
               ->type_name("FILE.csv"));
+  program(app.add_option("--record", run.record,
+                         "Record every page shown as an animated GIF, one frame per step")
+              ->type_name("FILE.gif"));
+  program(app.add_option("--picture-aspect", run.pictureAspect,
+                         "Pictures at 1:1 (640 x 350, the default of --capture and --record) or "
+                         "4:3 (1280 x 960, the default of the window's picture keys)")
+              ->check(CLI::IsMember({"4:3", "1:1"}))
+              ->type_name("4:3|1:1"));
+  program(app.add_option("--picture-dir", run.pictureDir,
+                         "Folder for the window's screenshots and recordings (default: here)")
+              ->type_name("DIR"));
   program(
       app.add_option("--scale", run.scale, "Starting window size: the page this many times over")
           ->check(CLI::Range(1, 16))

@@ -295,7 +295,7 @@ std::optional<std::string> OutputFile::failure(const std::string& what, int erro
   return cannotWrite(target_.path, what.empty() ? reason(error) : what + ": " + reason(error));
 }
 
-std::optional<std::string> OutputFile::commit() {
+std::optional<std::string> OutputFile::commit(bool replace) {
   if (fd_ < 0) return std::nullopt;
   if (!sendBuffer()) return failure("", error_);
   if (target_.kind != OutputTarget::Kind::replaced) {
@@ -332,7 +332,13 @@ std::optional<std::string> OutputFile::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return failure("", errno);
-  if (::rename(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
+  if (replace) {
+    if (::rename(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
+  } else {
+    // A second name that fails when the name is taken, then the temporary one dropped.
+    if (::link(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
+    ::unlink(temporary_.c_str());
+  }
   temporary_.clear();
   return std::nullopt;
 }

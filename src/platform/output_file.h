@@ -72,8 +72,9 @@ class OutputFile {
   bool failed() const { return error_ != 0; }
 
   // Flushes and closes the file and, for a replaced file, links it in under its name; on any
-  // failure removes what was written and says why. Does nothing when not open.
-  std::optional<std::string> commit();
+  // failure removes what was written and says why. Does nothing when not open. With `replace`
+  // false an existing file of that name is never replaced: the commit fails instead.
+  std::optional<std::string> commit(bool replace = true);
   // Removes what was written without publishing it.
   void abandon();
 

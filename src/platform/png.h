@@ -9,15 +9,20 @@
 
 #include "platform/output_file.h"
 #include "platform/page.h"
+#include "platform/picture.h"
 
 namespace torvel::platform {
 
 // Writes page as an 8-bit indexed PNG of 640 x 350 with the 16 palette colours, through the
 // output layer (a file is replaced only when the picture is complete). Returns an error message
 // on failure, std::nullopt on success.
-std::optional<std::string> writePagePng(const Page& page, const std::string& path);
-// The same into an output already open; commits it.
-std::optional<std::string> writePagePng(const Page& page, OutputFile& file);
+// At 4:3 the picture is 1280 x 960 (see picture.h).
+std::optional<std::string> writePagePng(const Page& page, const std::string& path,
+                                        PictureAspect aspect = PictureAspect::square);
+// The same into an output already open; commits it (see OutputFile::commit for `replace`).
+std::optional<std::string> writePagePng(const Page& page, OutputFile& file,
+                                        PictureAspect aspect = PictureAspect::square,
+                                        bool replace = true);
 
 // Reads a 640 x 350 PNG back into colour numbers. Any colour type is accepted as long as every
 // pixel is exactly one of the 16 palette colours; otherwise the reason goes to *error.

@@ -27,7 +27,10 @@ std::string printable(std::string_view text, std::size_t limit) {
 }
 
 std::string quoted(std::string_view text) {
-  return "'" + printable(text, kQuotedLength) + "'";
+  std::string out(1, '\'');
+  out += printable(text, kQuotedLength);
+  out += '\'';
+  return out;
 }
 
 }  // namespace torvel::platform

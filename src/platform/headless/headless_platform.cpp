@@ -121,7 +121,7 @@ void HeadlessPlatform::close() {
   const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]
                      : capture_->page == CapturedPage::page1 ? pages_->page[1]
                                                              : pages_->shown();
-  captureError_ = writePagePng(page, capture_->path);
+  captureError_ = writePagePng(page, capture_->path, capture_->aspect);
 }
 
 }  // namespace torvel::platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/hotkeys.h"
 #include "platform/platform.h"
 
 namespace torvel::platform::sdl {
@@ -21,6 +22,8 @@ struct WindowOptions {
   // Steps of the main cycle per second, one shown frame each; 0 runs as fast as it can.
   int speed = 60;
   bool mute = false;
+  // Receives the picture keys (Ctrl+F5, Ctrl+Alt+F5, Ctrl+F6); none when null.
+  platform::HotkeyHandler* hotkeys = nullptr;
 };
 
 // Opens the window system and prepares a hidden window, shown by open(). When there is no
