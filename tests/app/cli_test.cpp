@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "support/gif_frames.h"
 
 namespace {
 
@@ -249,12 +250,13 @@ TEST(Cli, SignalsEndAHeadlessRunCleanly) {
     const bool twice = entry < 0;
     const std::string dir = temp("signal_dir_" + std::to_string(entry));
     std::filesystem::create_directory(dir);
-    const std::string csv = dir + "/trace.csv", png = dir + "/page.png";
+    const std::string csv = dir + "/trace.csv", png = dir + "/page.png", gif = dir + "/run.gif";
     const pid_t child = ::fork();
     if (child == 0) {
       std::freopen("/dev/null", "w", stderr);
       ::execl(TORVEL_BINARY, TORVEL_BINARY, "--headless", "--keys", "{enter}{wait 1000000000}",
-              "--trace", csv.c_str(), "--capture", png.c_str(), static_cast<char*>(nullptr));
+              "--trace", csv.c_str(), "--capture", png.c_str(), "--record", gif.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // Let it run some steps, then interrupt it (the unfinished trace has no name to wait for).
@@ -275,9 +277,12 @@ TEST(Cli, SignalsEndAHeadlessRunCleanly) {
       ASSERT_EQ(std::count(row.begin(), row.end(), ','), 17) << row;
     }
     EXPECT_TRUE(torvel::platform::readPagePng(png).has_value());
+    const auto recording = torvel::testing::readGif(gif);
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_GT(recording->frames.size(), 10u);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 3);
     std::filesystem::remove_all(dir);
   }
 }

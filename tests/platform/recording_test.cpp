@@ -45,7 +45,8 @@ class RecordingTest : public ::testing::Test {
     const PictureSize size = pictureSize(aspect);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
     for (int y = 0; y < size.height; ++y) {
-      pictureRow(p, aspect, y, 0, size.width, out.data() + static_cast<std::size_t>(y) * size.width);
+      pictureRow(p, aspect, y, 0, size.width,
+                 out.data() + static_cast<std::size_t>(y) * size.width);
     }
     return out;
   }
@@ -79,6 +80,27 @@ TEST_F(RecordingTest, FramesReadBackAsThePagesWithDelaysThatCarryTheirRemainder)
   }
 }
 
+TEST(PictureAspect, FourToThreeRepeatsEveryRowTwoOrThreeTimes) {
+  int previous = -1, repeats = 0;
+  for (int y = 0; y < 960; ++y) {
+    const int row = pageRowOf(PictureAspect::fourThree, y);
+    EXPECT_EQ(firstPictureRow(PictureAspect::fourThree, row) <= y, true);
+    if (row == previous) {
+      ++repeats;
+      continue;
+    }
+    EXPECT_EQ(row, previous + 1) << y;  // no row is lost
+    if (previous >= 0) {
+      EXPECT_TRUE(repeats == 2 || repeats == 3) << previous << ": " << repeats;
+    }
+    EXPECT_EQ(firstPictureRow(PictureAspect::fourThree, row), y);
+    previous = row;
+    repeats = 1;
+  }
+  EXPECT_EQ(previous, kPageHeight - 1);
+  EXPECT_EQ(firstPictureRow(PictureAspect::fourThree, kPageHeight), 960);
+}
+
 TEST_F(RecordingTest, DelaysFollowTheSpeedOnAverage) {
   // One hundred differing pages: the delays add up to the run's length at every speed, also
   // above 100 steps a second, where pages shown less than a hundredth merge into the next.
@@ -86,7 +108,8 @@ TEST_F(RecordingTest, DelaysFollowTheSpeedOnAverage) {
     SCOPED_TRACE(speed);
     GifRecording gif(PictureAspect::square, speed);
     ASSERT_EQ(gif.open(target(file("s.gif"))), std::nullopt);
-    for (int i = 0; i < 100; ++i) gif.frame(page(i * 6, 10, static_cast<std::uint8_t>(1 + i % 15)), 1);
+    for (int i = 0; i < 100; ++i)
+      gif.frame(page(i * 6, 10, static_cast<std::uint8_t>(1 + i % 15)), 1);
     ASSERT_EQ(gif.finish(), std::nullopt);
     const auto read = testing::readGif(file("s.gif"));
     ASSERT_TRUE(read.has_value());
