@@ -133,6 +133,7 @@ int runInteractive(const RunOptions& options) {
     outputNames.push_back(name);
   }
   std::vector<const platform::OutputTarget*> targets;
+  targets.reserve(outputs.size());
   for (const auto& target : outputs) targets.push_back(&target);
   if (auto problem = platform::checkDistinct(targets, outputNames)) return usageError(*problem);
   const auto targetOf = [&](const std::string& name) -> const platform::OutputTarget* {

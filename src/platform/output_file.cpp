@@ -70,7 +70,12 @@ std::optional<std::string> followDanglingLinks(std::string path) {
     const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
     if (n < 0) return std::nullopt;
     const std::string to(link, static_cast<std::size_t>(n));
-    path = to.starts_with('/') ? to : folderOf(path) + "/" + to;
+    if (to.starts_with('/')) {
+      path = to;
+    } else {
+      path = folderOf(path);
+      path.append(1, '/').append(to);
+    }
   }
   return std::nullopt;
 }

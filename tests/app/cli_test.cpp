@@ -245,10 +245,10 @@ TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {
 TEST(Cli, SignalsEndAHeadlessRunCleanly) {
   // Each ending signal, and SIGTERM twice at once as `timeout` sends it.
   const std::vector<int> cases = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, -SIGTERM};
-  for (const int entry : cases) {
-    const int signal = entry < 0 ? -entry : entry;
-    const bool twice = entry < 0;
-    const std::string dir = temp("signal_dir_" + std::to_string(entry));
+  for (const int signalCase : cases) {
+    const int signal = signalCase < 0 ? -signalCase : signalCase;
+    const bool twice = signalCase < 0;
+    const std::string dir = temp("signal_dir_" + std::to_string(signalCase));
     std::filesystem::create_directory(dir);
     const std::string csv = dir + "/trace.csv", png = dir + "/page.png", gif = dir + "/run.gif";
     const pid_t child = ::fork();
@@ -265,8 +265,8 @@ TEST(Cli, SignalsEndAHeadlessRunCleanly) {
     if (twice) ::kill(child, signal);
     int raw = 0;
     ::waitpid(child, &raw, 0);
-    ASSERT_TRUE(WIFEXITED(raw)) << entry;
-    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal) << entry;
+    ASSERT_TRUE(WIFEXITED(raw)) << signalCase;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal) << signalCase;
     // The trace is complete up to the last step, the picture is written, nothing else is left.
     const std::string trace = slurp(csv);
     EXPECT_GT(lineCount(trace), 1);

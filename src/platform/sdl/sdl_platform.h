@@ -22,7 +22,9 @@ struct WindowOptions {
   // Steps of the main cycle per second, one shown frame each; 0 runs as fast as it can.
   int speed = 60;
   bool mute = false;
-  // Receives the picture keys (Ctrl+F5, Ctrl+Alt+F5, Ctrl+F6); none when null.
+  // Receives Ctrl+F5 (a screenshot) and Ctrl+Alt+F5 or Ctrl+F6 (a recording started or
+  // stopped) with the page on view; the keys do nothing else without one. Not owned; it must
+  // outlive the window.
   platform::HotkeyHandler* hotkeys = nullptr;
 };
 
