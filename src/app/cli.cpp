@@ -78,7 +78,7 @@ struct RunOptions {
   std::string trace;
   std::string record;
   std::string pictureAspect;  // empty: each output's own default
-  std::string pictureDir;  // empty: the current folder, checked only when a key writes there
+  std::string pictureDir;     // empty: the current folder, checked only when a key writes there
   int scale = 2;
   std::string aspect = "4:3";
   bool fullscreen = false;
@@ -152,12 +152,12 @@ int runInteractive(const RunOptions& options) {
   };
   std::optional<platform::CaptureRequest> capture;
   if (!options.capture.empty()) {
-    capture = platform::CaptureRequest{
-        options.capture,
-        options.capturePage == "0"   ? platform::CapturedPage::page0
-        : options.capturePage == "1" ? platform::CapturedPage::page1
-                                     : platform::CapturedPage::visual,
-        aspectOr(PictureAspect::square)};
+    capture =
+        platform::CaptureRequest{options.capture,
+                                 options.capturePage == "0"   ? platform::CapturedPage::page0
+                                 : options.capturePage == "1" ? platform::CapturedPage::page1
+                                                              : platform::CapturedPage::visual,
+                                 aspectOr(PictureAspect::square)};
   }
   if (!options.pictureDir.empty()) {
     if (auto problem = checkPictureDir(options.pictureDir)) return usageError(*problem);

@@ -55,8 +55,7 @@ std::optional<std::string> GifRecording::open(const OutputTarget& target, bool r
   static const GifByteType kLoop[] = {1, 0, 0};
   ok = ok && EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
        EGifPutExtensionBlock(gif_, 11, kNetscape) == GIF_OK &&
-       EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_OK &&
-       EGifPutExtensionTrailer(gif_) == GIF_OK;
+       EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_OK && EGifPutExtensionTrailer(gif_) == GIF_OK;
   if (!ok) {
     const std::string why = GifErrorString(gif_->Error);
     abandon();
@@ -102,8 +101,8 @@ void GifRecording::writePending() {
   // The rectangle of the page that differs from what the GIF shows.
   int y0 = 0, y1 = kPageHeight, x0 = 0, x1 = kPageWidth;
   if (anyWritten_) {
-    while (y0 < kPageHeight && std::memcmp(pending_.row(y0).data(), shown_.row(y0).data(),
-                                           kPageWidth) == 0) {
+    while (y0 < kPageHeight &&
+           std::memcmp(pending_.row(y0).data(), shown_.row(y0).data(), kPageWidth) == 0) {
       ++y0;
     }
     if (y0 == kPageHeight) {
@@ -111,8 +110,7 @@ void GifRecording::writePending() {
       y1 = 1;  // the time
       x1 = 1;
     } else {
-      while (std::memcmp(pending_.row(y1 - 1).data(), shown_.row(y1 - 1).data(), kPageWidth) ==
-             0) {
+      while (std::memcmp(pending_.row(y1 - 1).data(), shown_.row(y1 - 1).data(), kPageWidth) == 0) {
         --y1;
       }
       x0 = kPageWidth;
@@ -123,8 +121,8 @@ void GifRecording::writePending() {
         while (left < x0 && a[static_cast<std::size_t>(left)] == b[static_cast<std::size_t>(left)])
           ++left;
         int right = kPageWidth;
-        while (right > std::max(x1, left) && a[static_cast<std::size_t>(right - 1)] ==
-                                                 b[static_cast<std::size_t>(right - 1)])
+        while (right > std::max(x1, left) &&
+               a[static_cast<std::size_t>(right - 1)] == b[static_cast<std::size_t>(right - 1)])
           --right;
         x0 = std::min(x0, left);
         x1 = std::max(x1, right);
@@ -136,7 +134,8 @@ void GifRecording::writePending() {
   const int px0 = x0 * scaleX, px1 = x1 * scaleX;
   const int py0 = firstPictureRow(aspect_, y0), py1 = firstPictureRow(aspect_, y1);
   // A delay too long for one frame goes on in frames of one unchanged pixel.
-  writeImage(px0, py0, px1, py1, static_cast<unsigned>(std::min<std::uint64_t>(delay, kLongestDelay)));
+  writeImage(px0, py0, px1, py1,
+             static_cast<unsigned>(std::min<std::uint64_t>(delay, kLongestDelay)));
   delay -= std::min<std::uint64_t>(delay, kLongestDelay);
   shown_ = pending_;
   anyWritten_ = true;

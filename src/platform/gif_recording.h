@@ -61,9 +61,9 @@ class GifRecording {
   bool replace_ = true;
   std::optional<std::string> error_;
 
-  Page shown_;          // what the GIF shows after the frames written
+  Page shown_;  // what the GIF shows after the frames written
   bool anyWritten_ = false;
-  Page pending_;        // the page waiting for the time it is shown
+  Page pending_;  // the page waiting for the time it is shown
   bool hasPending_ = false;
   std::uint64_t pendingSteps_ = 0;
   std::uint64_t stepsWritten_ = 0;

@@ -4,8 +4,7 @@
 
 namespace torvel::platform {
 
-void pictureRow(const Page& page, PictureAspect aspect, int y, int x0, int x1,
-                std::uint8_t* out) {
+void pictureRow(const Page& page, PictureAspect aspect, int y, int x0, int x1, std::uint8_t* out) {
   const auto row = page.row(pageRowOf(aspect, y));
   if (aspect == PictureAspect::square) {
     std::memcpy(out, row.data() + x0, static_cast<std::size_t>(x1 - x0));

@@ -34,7 +34,6 @@ constexpr int firstPictureRow(PictureAspect aspect, int row) {
 }
 
 // Picture row y, columns [x0, x1) of the picture, into `out` (x1 - x0 colour numbers).
-void pictureRow(const Page& page, PictureAspect aspect, int y, int x0, int x1,
-                std::uint8_t* out);
+void pictureRow(const Page& page, PictureAspect aspect, int y, int x0, int x1, std::uint8_t* out);
 
 }  // namespace torvel::platform

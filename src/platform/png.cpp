@@ -41,8 +41,8 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
 void onPngFlush(png_structp) {}
 
 // Encodes page into file; on failure leaves libpng's reason in state->message.
-bool encode(OutputFile& file, const Page& page, PictureAspect aspect,
-            std::vector<png_byte>& pixels, WriteState* state) {
+bool encode(OutputFile& file, const Page& page, PictureAspect aspect, std::vector<png_byte>& pixels,
+            WriteState* state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, onPngError, onPngWarning);
   if (png == nullptr) {
     std::snprintf(state->message, kMessageSize, "out of memory");

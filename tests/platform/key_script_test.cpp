@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
