@@ -1,5 +1,10 @@
 #include "flow/curve.h"
 
+#include <stdio_ext.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "flow/main_cycle.h"
 #include "flow/simulation.h"
 #include "flow/trace.h"
@@ -8,19 +13,49 @@
 namespace torvel {
 namespace {
 
+constexpr std::size_t kRowBufferSize = 64 * 1024;
+
+// The output refused a write; `error` is its errno.
+struct WriteFailure {
+  int error = 0;
+};
+
+// Whole rows collected and sent on in large writes: when the buffer is full, at the end and
+// before the error line, so the rows computed before a fault are all written.
+class RowWriter {
+ public:
+  explicit RowWriter(std::FILE* out) : out_(out) { buffer_.reserve(kRowBufferSize + 512); }
+  void add(const std::string& row) {
+    buffer_ += row;
+    buffer_ += '\n';
+    if (buffer_.size() >= kRowBufferSize) flush();
+  }
+  // Throws WriteFailure when the output refuses the rows.
+  void flush() {
+    errno = 0;
+    const bool sent = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size() &&
+                      std::fflush(out_) == 0;
+    buffer_.clear();
+    if (!sent) {
+      const int error = errno != 0 ? errno : EIO;
+      // Whatever the stream still holds is dropped, so no later flush adds a piece out of order.
+      __fpurge(out_);
+      throw WriteFailure{error};
+    }
+  }
+
+ private:
+  std::FILE* out_;
+  std::string buffer_;
+};
+
 // Writes each step as a row instead of drawing it, and ends the cycle after the last pass.
 class CurveView final : public CycleView {
  public:
-  CurveView(const Simulation& sim, std::FILE* out, long passes)
-      : sim_(sim), out_(out), passes_(passes) {}
+  CurveView(const Simulation& sim, RowWriter& rows, long passes)
+      : sim_(sim), rows_(rows), passes_(passes) {}
 
-  void show(const StepResult& step) override {
-    std::string row = traceRow(step);
-    row += '\n';
-    std::fwrite(row.data(), 1, row.size(), out_);
-    // Each row is flushed, so the rows before a fault stay written.
-    std::fflush(out_);
-  }
+  void show(const StepResult& step) override { rows_.add(traceRow(step)); }
   std::string pollKey() override {
     const bool last = sim_.passEnds() && sim_.counters().pass >= passes_;
     return last ? std::string("end") : std::string();
@@ -28,9 +63,18 @@ class CurveView final : public CycleView {
 
  private:
   const Simulation& sim_;
-  std::FILE* out_;
+  RowWriter& rows_;
   long passes_;
 };
+
+// A reader that went away ends the export quietly, as it ends the standard tools; any other
+// failure is said.
+int writeFailed(int error, std::FILE* err) {
+  if (error == EPIPE) return kCurveReaderGone;
+  std::fprintf(err, "torvel: cannot write the light curve to standard output: %s\n",
+               std::strerror(error));
+  return kCurveWriteFailed;
+}
 
 }  // namespace
 
@@ -42,20 +86,27 @@ const std::vector<std::string>& parameterNames() {
 }
 
 int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
-  std::fputs((traceHeader() + "\n").c_str(), out);
-  std::fflush(out);
+  RowWriter rows(out);
   try {
+    rows.add(traceHeader());
     Simulation sim;
     // Each setting is applied as the parameter dialogue applies a typed value.
     for (const ParameterSetting& setting : options.settings) {
       sim.apply(setting.number, setting.valueText);
     }
-    CurveView view(sim, out, options.passes);
+    CurveView view(sim, rows, options.passes);
     runCycle(sim, view);
+    rows.flush();
   } catch (const RunError& error) {
-    std::fflush(out);
+    try {
+      rows.flush();
+    } catch (const WriteFailure& failure) {
+      return writeFailed(failure.error, err);
+    }
     std::fprintf(err, "%s\n", screen::errorLineText(error.code(), error.stopPosition()).c_str());
     return error.number();
+  } catch (const WriteFailure& failure) {
+    return writeFailed(failure.error, err);
   }
   return 0;
 }

@@ -91,9 +91,16 @@ std::string traceRow(const StepResult& r) {
 }
 
 std::optional<std::string> TraceFile::open(const std::string& path) {
-  if (auto problem = file_.open(path)) return "cannot write the trace file: " + *problem;
-  const std::string header = traceHeader() + "\n";
-  std::fputs(header.c_str(), file_.stream());
+  auto checked = platform::checkOutput(path);
+  if (auto* problem = std::get_if<std::string>(&checked)) {
+    return "cannot write the trace file: " + *problem;
+  }
+  return open(std::get<platform::OutputTarget>(checked));
+}
+
+std::optional<std::string> TraceFile::open(const platform::OutputTarget& target) {
+  if (auto problem = file_.open(target)) return "cannot write the trace file: " + *problem;
+  file_.write(traceHeader() + "\n");
   return std::nullopt;
 }
 
@@ -101,7 +108,7 @@ void TraceFile::write(const StepResult& step) {
   if (!isOpen()) return;
   std::string row = traceRow(step);
   row += '\n';
-  std::fwrite(row.data(), 1, row.size(), file_.stream());
+  file_.write(row);
 }
 
 std::optional<std::string> TraceFile::finish() {

@@ -1,16 +1,21 @@
 // The command line as a user meets it: the curve export, the headless run and their errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/png.h"
+#include "support/gif_frames.h"
 
 namespace {
 
@@ -143,7 +148,8 @@ TEST(Cli, ProgramStartsWithTheParametersSetAsIfTyped) {
 }
 
 TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
-  const char* cases[] = {
+  const std::string same = temp("same.out");
+  const std::string cases[] = {
       "curve --set colour=3",
       "curve --set inclination",
       "curve --set radius1=",
@@ -168,13 +174,91 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--headless --set radius1=",
       // Refused before any window opens, so also where there is no display.
       "--set colour=3",
+      "curve --passes 1000001",
+      "curve --passes 1000000000000",
+      "--headless --trace=",
+      "--headless --trace= " + temp("next.csv"),
+      "--headless --capture=",
+      "--headless --keys-file /dev/zero",
+      "--headless --keys-file /dev/urandom",
+      "--headless --keys-file " + ::testing::TempDir(),
+      "--headless --trace " + ::testing::TempDir(),
+      "--headless --capture " + same + " --trace " + same,
+      "--headless --capture " + same + " --trace " + ::testing::TempDir() + "/./" +
+          std::filesystem::path(same).filename().string(),
   };
-  for (const char* args : cases) {
+  for (const std::string& args : cases) {
     const Result r = torvel(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
     EXPECT_EQ(lineCount(r.err), 1) << args << ": " << r.err;
   }
+  // Nothing was written on the way.
+  EXPECT_FALSE(std::filesystem::exists(same));
+  EXPECT_FALSE(std::filesystem::exists(temp("next.csv")));
+}
+
+TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
+  struct Case {
+    std::string args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"curve --passes 1000000000000",
+       "torvel: --passes takes a whole number from 1 to 1000000, got '1000000000000'\n"},
+      {"curve --set \"$(printf '\\033[31m')" + std::string(100, 'x') + "=1\"",
+       "torvel: unknown parameter '\\x1b[31m" + std::string(35, 'x') +
+           "...' in --set (known: inclination, periapsis, eccentricity, mass-ratio, radius1, "
+           "radius2, luminosity1)\n"},
+      {"--headless --keys-file /dev/zero",
+       "torvel: the key file '/dev/zero' is too large: a key script may have at most 4194304 "
+       "bytes (4 MiB)\n"},
+      {"--headless --keys-file /", "torvel: the key file '/' is a directory\n"},
+      {"--headless --trace=", "torvel: --trace needs a value, got an empty one\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = torvel(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+// Runs a command line in bash; the status and standard error.
+Result bash(const std::string& line) {
+  const std::string err = temp("bash_stderr");
+  const std::string command = "bash -c '" + line + "' 2>" + err + " </dev/null";
+  const int raw = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = slurp(err);
+  std::remove(err.c_str());
+  return r;
+}
+
+TEST(Cli, FailedWritesAreSaidAndAReaderThatLeavesEndsTheExportQuietly) {
+  const std::string program = TORVEL_BINARY;
+  // The shell opens /dev/full; the program only writes to its standard output.
+  const Result full = bash(program + " curve --passes 20 >/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "torvel: cannot write the light curve to standard output: No space left on device\n");
+  const Result gone = bash("set -o pipefail; " + program + " curve --passes 3000 | head -c 10 >" +
+                           temp("head_out"));
+  EXPECT_EQ(gone.status, 141);
+  EXPECT_EQ(gone.err, "");
+  std::remove(temp("head_out").c_str());
+
+  // A trace onto a full device: a private node of it where we may make one.
+  std::string device = "/dev/full";
+  const std::string privateFull = temp("full");
+  if (::geteuid() == 0 && ::mknod(privateFull.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    device = privateFull;
+  }
+  const Result trace = torvel("--headless --keys '{enter}{wait 5}' --trace " + device);
+  EXPECT_EQ(trace.status, 1);
+  EXPECT_EQ(trace.err, "torvel: cannot write the trace file: cannot write " + device +
+                           ": No space left on device\n");
+  std::remove(privateFull.c_str());
 }
 
 TEST(Cli, HelpAndVersion) {
@@ -207,33 +291,47 @@ TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {
 }
 
 TEST(Cli, SignalsEndAHeadlessRunCleanly) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    const std::string dir = temp("signal_dir_" + std::to_string(signal));
+  // Each ending signal, and SIGTERM twice at once as `timeout` sends it.
+  const std::vector<int> cases = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, -SIGTERM};
+  for (const int signalCase : cases) {
+    const int signal = signalCase < 0 ? -signalCase : signalCase;
+    const bool twice = signalCase < 0;
+    const std::string dir = temp("signal_dir_" + std::to_string(signalCase));
     std::filesystem::create_directory(dir);
-    const std::string csv = dir + "/trace.csv", png = dir + "/page.png";
+    const std::string csv = dir + "/trace.csv", png = dir + "/page.png", gif = dir + "/run.gif";
     const pid_t child = ::fork();
     if (child == 0) {
       std::freopen("/dev/null", "w", stderr);
       ::execl(TORVEL_BINARY, TORVEL_BINARY, "--headless", "--keys", "{enter}{wait 1000000000}",
-              "--trace", csv.c_str(), "--capture", png.c_str(), static_cast<char*>(nullptr));
+              "--trace", csv.c_str(), "--capture", png.c_str(), "--record", gif.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Let it run some steps, then interrupt it.
-    while (!std::filesystem::exists(dir) || std::filesystem::is_empty(dir)) ::usleep(10000);
-    ::usleep(200000);
+    // Let it run some steps, then interrupt it (the unfinished trace has no name to wait for).
+    ::usleep(300000);
     ::kill(child, signal);
+    if (twice) ::kill(child, signal);
     int raw = 0;
     ::waitpid(child, &raw, 0);
-    ASSERT_TRUE(WIFEXITED(raw)) << signal;
-    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+    ASSERT_TRUE(WIFEXITED(raw)) << signalCase;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal) << signalCase;
     // The trace is complete up to the last step, the picture is written, nothing else is left.
     const std::string trace = slurp(csv);
     EXPECT_GT(lineCount(trace), 1);
+    ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n');
+    std::istringstream rows(trace);
+    // Every row has the 19 cells of the header.
+    for (std::string row; std::getline(rows, row);) {
+      ASSERT_EQ(std::count(row.begin(), row.end(), ','), 18) << row;
+    }
     EXPECT_TRUE(torvel::platform::readPagePng(png).has_value());
+    const auto recording = torvel::testing::readGif(gif);
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_GT(recording->frames.size(), 10u);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 3);
     std::filesystem::remove_all(dir);
   }
 }

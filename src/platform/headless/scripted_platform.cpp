@@ -3,8 +3,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/headless/interrupts.h"
 #include "platform/png.h"
+#include "platform/signals.h"
 
 namespace torvel::platform {
 
@@ -101,7 +101,7 @@ Key ScriptedPlatform::waitKey() {
 
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
 void ScriptedPlatform::checkInterrupts() {
-  if (const int signal = interruptReceived(); signal != 0) throw SessionEnd{128 + signal};
+  if (const int signal = endingSignal(); signal != 0) throw SessionEnd{128 + signal};
 }
 
 void ScriptedPlatform::endRun() {
@@ -121,7 +121,7 @@ void ScriptedPlatform::close() {
   const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]
                      : capture_->page == CapturedPage::page1 ? pages_->page[1]
                                                              : pages_->shown();
-  captureError_ = writePagePng(page, capture_->path);
+  captureError_ = writePagePng(page, capture_->path, capture_->aspect);
 }
 
 }  // namespace torvel::platform

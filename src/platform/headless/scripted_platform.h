@@ -18,6 +18,7 @@
 
 #include "platform/headless/key_script.h"
 #include "platform/page.h"
+#include "platform/picture.h"
 #include "platform/platform.h"
 
 namespace torvel::platform {
@@ -29,6 +30,7 @@ enum class CapturedPage { page0, page1, visual };
 struct CaptureRequest {
   std::string path;
   CapturedPage page = CapturedPage::visual;
+  PictureAspect aspect = PictureAspect::square;
 };
 
 class ScriptedPlatform : public Platform {
