@@ -462,8 +462,8 @@ TEST_F(WindowEndToEnd, DialogueWaitingForItsValueShowsTheHeadlessPageOfTheSameSt
 
 TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   const std::string keys = "{enter}{wait 30}5.25";
-  auto window =
-      startWindow({"--keys", keys, "--capture", run("page.png"), "--trace", run("steps.csv")});
+  auto window = startWindow({"--keys", keys, "--capture", run("page.png"), "--trace",
+                             run("steps.csv"), "--record", run("steps.gif")});
   const auto end = window->waitFor(kEndLimit);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, 0) << windowErrors();
@@ -474,6 +474,13 @@ TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   EXPECT_TRUE(*page == expected) << difference(*page, expected);
   EXPECT_TRUE(echoed25(*page)) << rowTrimmed(*page, 19);
   EXPECT_EQ(lines(slurp(run("steps.csv"))), headlessTrace(keys));
+  // The window's recording of a script is the headless one's, frame for frame and delay for
+  // delay.
+  const auto recorded = headless({"--keys", keys, "--record", path("expected.gif")});
+  ASSERT_TRUE(recorded && recorded->status == 0) << slurp(path("headless.err"));
+  const std::string gif = slurp(run("steps.gif"));
+  EXPECT_GT(gif.size(), 1000u);
+  EXPECT_TRUE(gif == slurp(path("expected.gif"))) << "the recordings differ";
 }
 
 TEST_F(WindowEndToEnd, StartsWithTheParametersSetOnTheCommandLine) {
