@@ -25,7 +25,7 @@
 
 #include "flow/curve.h"
 #include "flow/main_cycle.h"
-#include "flow/parameters.h"
+#include "flow/simulation.h"
 #include "flow/trace.h"
 #include "numeric/numeric.h"
 
@@ -67,7 +67,7 @@ class OldRow {
   int cells_ = 0;
 };
 
-std::string oldRow(const StepRecord& r) {
+std::string oldRow(const StepResult& r) {
   const ModelState& m = *r.model;
   const bool lit = m.lightComputed;
   std::optional<double> flux, deltaMag;
@@ -90,49 +90,39 @@ std::string oldRow(const StepRecord& r) {
       .real(m.visibleArea2)
       .real(m.receivedLight)
       .whole(lit ? 1 : 0)
-      .real(r.plot ? std::optional<double>(r.plot->x) : std::nullopt)
-      .real(r.plot ? std::optional<double>(r.plot->y) : std::nullopt)
+      .real(r.point ? std::optional<double>(r.point->x) : std::nullopt)
+      .real(r.point ? std::optional<double>(r.point->y) : std::nullopt)
       .real(flux)
       .real(deltaMag)
+      .real(num::store(num::div(num::widen(r.time) - 1, 100)))
       .take();
 }
 
-class OldCurveView final : public ComputingView {
+class OldCurveView final : public CycleView {
  public:
-  OldCurveView(std::FILE* out, long passes, float timeStep)
-      : out_(out), passes_(passes), timeStep_(timeStep) {}
-  void stepDone(const StepRecord& record) override {
-    std::string row = oldRow(record);
+  OldCurveView(const Simulation& sim, std::FILE* out) : sim_(sim), out_(out) {}
+  void show(const StepResult& step) override {
+    std::string row = oldRow(step);
     row += '\n';
     std::fwrite(row.data(), 1, row.size(), out_);
     std::fflush(out_);
-    lastPass_ = record.pass;
-    lastTime_ = record.time;
   }
   std::string pollKey() override {
-    const bool passEnds = num::x(lastTime_) + num::x(timeStep_) > 100;
-    return passEnds && lastPass_ >= passes_ ? std::string("end") : std::string();
+    const bool last = sim_.passEnds() && sim_.counters().pass >= kPasses;
+    return last ? std::string("end") : std::string();
   }
 
  private:
+  const Simulation& sim_;
   std::FILE* out_;
-  long passes_;
-  long lastPass_ = 0;
-  float lastTime_ = 0;
-  float timeStep_ = 0;
 };
 
 void oldCurve(std::FILE* out) {
-  SystemParameters params;
-  RunState run;
-  ModelState model;
-  CycleCounters counters;
   std::fputs((traceHeader() + "\n").c_str(), out);
   std::fflush(out);
-  loadDefaults(params, run);
-  recomputeDerived(params, run);
-  OldCurveView view(out, kPasses, params.timeStep);
-  runCycle(params, run, model, view, counters);
+  Simulation sim;
+  OldCurveView view(sim, out);
+  runCycle(sim, view);
 }
 
 int newCurve(std::FILE* out) {

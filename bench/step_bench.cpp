@@ -26,8 +26,9 @@
 #include "display/light_curve.h"
 #include "display/orbit_view.h"
 #include "display/parameter_panel.h"
+#include "display/scene.h"
 #include "flow/main_cycle.h"
-#include "flow/parameters.h"
+#include "flow/simulation.h"
 #include "platform/page.h"
 #include "platform/platform.h"
 #include "screen/screen_services.h"
@@ -35,7 +36,7 @@
 namespace torvel {
 namespace {
 
-using num::x;
+using num::widen;
 using screen::GraphicsSurface;
 using screen::kScreenHeight;
 using screen::kScreenWidth;
@@ -63,46 +64,43 @@ class PassPlatform final : public platform::Platform {
 // A step exactly as the program shows it (see ScreenView in flow/program.cpp).
 class StepView : public CycleView {
  public:
-  explicit StepView(screen::ScreenServices& screen) : screen_(screen) {}
-  void selectPages(const RunState& run) override {
-    screen_.surface.selectScreen(9, 0, x(run.activePage), x(run.visualPage));
-  }
+  StepView(screen::ScreenServices& screen, const Simulation& sim, Scene& scene)
+      : screen_(screen), sim_(sim), scene_(scene) {}
+  void beginStep() override { showNextPage(screen_.surface, scene_); }
   void contactNotice() override {
     screen_.console.setCursor(12, 50);
     screen_.console.printText("Contact Binary!");
     screen_.console.newLine();
   }
-  PlotPoint lightCurvePoint(const SystemParameters& params, RunState& run,
-                            const ModelState& model) override {
-    return drawLightCurvePoint(screen_.surface, params, run, model);
+  void show(const StepResult& step) override {
+    if (step.point) {
+      drawLightCurvePoint(screen_.surface, step.point->x, step.point->y, step.previous.x,
+                          step.previous.y);
+    }
+    drawOrbitView(screen_.surface, sim_.parameters(), *step.model, scene_);
   }
-  void orbitView(const SystemParameters& params, RunState& run, const ModelState& model) override {
-    drawOrbitView(screen_.surface, params, run, model);
-  }
-  void stepDone(const StepRecord&) override {}
   std::string pollKey() override { return screen_.keyboard.pollKey(); }
 
  protected:
   screen::ScreenServices& screen_;
+  const Simulation& sim_;
+  Scene& scene_;
 };
 
 // The program after its title screen, with both pages prepared, ready for passes.
 struct Program {
   PassPlatform platform;
   screen::ScreenServices screen{platform};
-  SystemParameters params;
-  RunState run;
-  ModelState model;
-  CycleCounters counters;
+  Simulation sim;
+  Scene scene = initialScene(sim.parameters());
 
   Program() {
     screen.surface.selectScreen(9);
-    loadDefaults(params, run);
-    recomputeDerived(params, run);
-    preparePage(screen, params, run, 0);
-    preparePage(screen, params, run, 1);
+    const CurvePoint start = sim.previousPoint();
+    preparePage(screen, sim.parameters(), scene, start.x, start.y, 0);
+    preparePage(screen, sim.parameters(), scene, start.x, start.y, 1);
   }
-  void pass(CycleView& view) { runCycle(params, run, model, view, counters); }
+  void pass(CycleView& view) { runCycle(sim, view); }
 };
 
 // One row's pixels from left to right, in the colour the step writes there.
@@ -125,45 +123,46 @@ const std::uint8_t* find(const std::uint8_t* p, const std::uint8_t* end, std::ui
 // writes: a primitive's pixels are found by repeating it on a scratch surface.
 class RecordingView final : public StepView {
  public:
-  explicit RecordingView(screen::ScreenServices& screen) : StepView(screen) {
+  RecordingView(screen::ScreenServices& screen, const Simulation& sim, Scene& scene)
+      : StepView(screen, sim, scene) {
     probe_.selectScreen(9);
     scratch_.selectScreen(9);
   }
 
-  void selectPages(const RunState& run) override {
-    StepView::selectPages(run);
-    steps.push_back({run.activePage == 0 ? 0 : 1, {}});
+  void beginStep() override {
+    StepView::beginStep();
+    steps.push_back({scene_.activePage == 0 ? 0 : 1, {}});
   }
   void contactNotice() override { contact = true; }
-  PlotPoint lightCurvePoint(const SystemParameters& params, RunState& run,
-                            const ModelState& model) override {
-    const PlotPoint point = computeLightCurvePoint(params, run, model);
-    for (const PlotPoint p : {point, PlotPoint{run.prevPlotX, run.prevPlotY}}) {
-      scratch_.clearScreen();
-      scratch_.fillBox(x(p.x), x(p.y), 1 + x(p.x), 1 + x(p.y), 1);
-      note(1, 15);
+  // The light-curve points, then the primitives of drawOrbitView in its order; the new centres
+  // come from drawOrbitView itself, run on a probe surface.
+  void show(const StepResult& step) override {
+    if (step.point) {
+      for (const CurvePoint p : {*step.point, step.previous}) {
+        scratch_.clearScreen();
+        scratch_.fillBox(widen(p.x), widen(p.y), 1 + widen(p.x), 1 + widen(p.y), 1);
+        note(1, 15);
+      }
+      drawLightCurvePoint(surface(), step.point->x, step.point->y, step.previous.x,
+                          step.previous.y);
     }
-    return StepView::lightCurvePoint(params, run, model);
-  }
-  // The primitives of drawOrbitView, in its order; the new centres come from drawOrbitView
-  // itself, run on a probe surface.
-  void orbitView(const SystemParameters& params, RunState& run, const ModelState& model) override {
-    const std::size_t page = run.activePage == 0 ? 0 : 1;
-    const StarCentres old = run.starHistory[page];
-    RunState probed = run;
-    drawOrbitView(probe_, params, probed, model);
-    const StarCentres now = probed.starHistory[page];
+    const SystemParameters& params = sim_.parameters();
+    const ModelState& model = *step.model;
+    const StarCentres old = scene_.drawnOn(scene_.activePage);
+    Scene probed = scene_;
+    drawOrbitView(probe_, params, model, probed);
+    const StarCentres now = probed.drawnOn(scene_.activePage);
     erase(old.star2X, old.star2Y, params.radius2);
     erase(old.star1X, old.star1Y, params.radius1);
-    run.starHistory[page] = now;
+    scene_.drawnOn(scene_.activePage) = now;
     if (model.position2.z >= model.position1.z) {
       disc(now.star1X, now.star1Y, params.radius1, params.colour1);
       disc(now.star2X, now.star2Y, params.radius2, params.colour2);
-      circle(x(now.star2X), x(now.star2Y), 1 + x(params.radius2), 0);
+      circle(widen(now.star2X), widen(now.star2Y), 1 + widen(params.radius2), 0);
     } else {
       disc(now.star2X, now.star2Y, params.radius2, params.colour2);
       disc(now.star1X, now.star1Y, params.radius1, params.colour1);
-      circle(x(now.star1X), x(now.star1Y), 1 + x(params.radius1), 0);
+      circle(widen(now.star1X), widen(now.star1Y), 1 + widen(params.radius1), 0);
     }
   }
 
@@ -173,13 +172,13 @@ class RecordingView final : public StepView {
  private:
   GraphicsSurface& surface() { return screen_.surface; }
   void erase(float cx, float cy, float radius) {
-    circle(x(cx), x(cy), x(radius), 2);
-    fill(x(cx), x(cy), 0, 2);
-    circle(x(cx), x(cy), x(radius), 0);
+    circle(widen(cx), widen(cy), widen(radius), 2);
+    fill(widen(cx), widen(cy), 0, 2);
+    circle(widen(cx), widen(cy), widen(radius), 0);
   }
   void disc(float cx, float cy, float radius, float colour) {
-    circle(x(cx), x(cy), x(radius), static_cast<int>(colour));
-    fill(x(cx), x(cy), static_cast<int>(colour), static_cast<int>(colour));
+    circle(widen(cx), widen(cy), widen(radius), static_cast<int>(colour));
+    fill(widen(cx), widen(cy), static_cast<int>(colour), static_cast<int>(colour));
   }
   void circle(Ext cx, Ext cy, Ext radius, int colour) {
     scratch_.clearScreen();
@@ -247,8 +246,8 @@ void BM_HeadlessStepVersusFloor(benchmark::State& state) {
   // recorded from the same steps as the program draws them; the recorded drawing must give the
   // program's very pages.
   Program recorded, reference;
-  RecordingView recorder(recorded.screen);
-  StepView referenceView(reference.screen);
+  RecordingView recorder(recorded.screen, recorded.sim, recorded.scene);
+  StepView referenceView(reference.screen, reference.sim, reference.scene);
   recorded.pass(recorder);
   reference.pass(referenceView);
   recorder.steps.clear();
@@ -268,7 +267,7 @@ void BM_HeadlessStepVersusFloor(benchmark::State& state) {
   }
 
   Program program;
-  StepView view(program.screen);
+  StepView view(program.screen, program.sim, program.scene);
   program.pass(view);
   platform::PageSet floorPages;
   double stepTime = 0, floorTime = 0;

@@ -191,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= 2 * sizeof(float) && std::isfinite(floatAt(data + sizeof(float)))) {
     other = floatAt(data + sizeof(float));
   }
-  checkValue(torvel::num::x(value), torvel::num::x(other));
+  checkValue(torvel::num::widen(value), torvel::num::widen(other));
   // The radii are shown as the stored pixels over the semimajor axis, formed at extended
   // precision.
-  checkValue(torvel::num::x(value) / 90, torvel::num::x(other));
+  checkValue(torvel::num::widen(value) / 90, torvel::num::widen(other));
   return 0;
 }

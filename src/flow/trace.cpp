@@ -42,7 +42,7 @@ class Row {
   }
 
  private:
-  static constexpr std::size_t kCells = 18;
+  static constexpr std::size_t kCells = 19;
   static constexpr std::size_t kWholeMax = 20;  // "-9223372036854775808"
   void separate() {
     if (cells_++ > 0) *end_++ = ',';
@@ -53,15 +53,21 @@ class Row {
   std::size_t cells_ = 0;
 };
 
+// The fraction of the period since periapsis, for folding light curves: (time - 1) / 100,
+// formed and stored as the program forms its numbers.
+float phase(float time) {
+  return num::store(num::div(num::widen(time) - 1, 100));
+}
+
 }  // namespace
 
 std::string traceHeader() {
   return "step,run,pass,panel,time,trueAnomaly,separation,contact,projectedDistance,"
          "eclipseCase,visibleArea1,visibleArea2,receivedLight,lightComputed,plotX,plotY,flux,"
-         "deltaMag";
+         "deltaMag,phase";
 }
 
-void appendTraceRow(std::string& out, const StepRecord& r) {
+void appendTraceRow(std::string& out, const StepResult& r) {
   const ModelState& m = *r.model;
   const bool lit = m.lightComputed;
   // Flux normalised to 1 out of eclipse and the magnitude change, for comparison with other
@@ -88,32 +94,39 @@ void appendTraceRow(std::string& out, const StepRecord& r) {
       .real(m.visibleArea2)
       .real(m.receivedLight)
       .whole(lit ? 1 : 0)
-      .real(r.plot ? std::optional<float>(r.plot->x) : std::nullopt)
-      .real(r.plot ? std::optional<float>(r.plot->y) : std::nullopt)
+      .real(r.point ? std::optional<float>(r.point->x) : std::nullopt)
+      .real(r.point ? std::optional<float>(r.point->y) : std::nullopt)
       .real(flux)
       .real(deltaMag)
+      .real(phase(r.time))
       .appendTo(out);
 }
 
-std::string traceRow(const StepRecord& record) {
+std::string traceRow(const StepResult& step) {
   std::string row;
-  appendTraceRow(row, record);
+  appendTraceRow(row, step);
   return row;
 }
 
 std::optional<std::string> TraceFile::open(const std::string& path) {
-  if (auto problem = file_.open(path)) return "cannot write the trace file: " + *problem;
-  const std::string header = traceHeader() + "\n";
-  std::fputs(header.c_str(), file_.stream());
+  auto checked = platform::checkOutput(path);
+  if (auto* problem = std::get_if<std::string>(&checked)) {
+    return "cannot write the trace file: " + *problem;
+  }
+  return open(std::get<platform::OutputTarget>(checked));
+}
+
+std::optional<std::string> TraceFile::open(const platform::OutputTarget& target) {
+  if (auto problem = file_.open(target)) return "cannot write the trace file: " + *problem;
+  file_.write(traceHeader() + "\n");
   return std::nullopt;
 }
 
-void TraceFile::write(const StepRecord& record) {
+void TraceFile::write(const StepResult& step) {
   if (!isOpen()) return;
-  row_.clear();
-  appendTraceRow(row_, record);
-  row_ += '\n';
-  std::fwrite(row_.data(), 1, row_.size(), file_.stream());
+  std::string row = traceRow(step);
+  row += '\n';
+  file_.write(row);
 }
 
 std::optional<std::string> TraceFile::finish() {

@@ -20,9 +20,6 @@ thread_local int current_statement = 0;
 void at(int statement) {
   current_statement = statement;
 }
-int currentStatement() {
-  return current_statement;
-}
 
 void raise(ErrorCode code) {
   throw RunError(code, current_statement);

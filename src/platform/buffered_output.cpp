@@ -1,5 +1,7 @@
 #include "platform/buffered_output.h"
 
+#include <stdio_ext.h>
+
 #include <cerrno>
 
 namespace torvel::platform {
@@ -15,7 +17,12 @@ bool BufferedOutput::flush() {
     errno = 0;
     const bool written = std::fwrite(text_.data(), 1, text_.size(), stream_) == text_.size() &&
                          std::fflush(stream_) == 0;
-    if (!written) error_ = errno != 0 ? errno : EIO;
+    if (!written) {
+      error_ = errno != 0 ? errno : EIO;
+      // Whatever the stream still holds is dropped, so that no later flush (at the program's
+      // end, say) adds a piece out of order after the gap.
+      __fpurge(stream_);
+    }
   }
   text_.clear();
   return error_ == 0;

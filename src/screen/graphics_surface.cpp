@@ -488,6 +488,43 @@ int GraphicsSurface::getPixel(int x, int y) const {
   return page(active_).at(x, y);
 }
 
+void GraphicsSurface::drawGlyph(int left, int top, const Glyph& pattern, int ink) {
+  requireMode();
+  const auto colour = static_cast<std::uint8_t>(ink & 15);
+  platform::Page& page = activePageData();
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    auto pixels = page.row(top + line).subspan(static_cast<std::size_t>(left), kGlyphWidth);
+    const unsigned bits = pattern[static_cast<std::size_t>(line)];
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const bool set = (bits >> (kGlyphWidth - 1 - x)) & 1u;
+      pixels[static_cast<std::size_t>(x)] = set ? colour : std::uint8_t{0};
+    }
+  }
+}
+
+void GraphicsSurface::invertCell(int left, int top) {
+  requireMode();
+  platform::Page& page = activePageData();
+  for (int y = top; y < top + kGlyphHeight; ++y) {
+    for (auto& pixel : page.row(y).subspan(static_cast<std::size_t>(left), kGlyphWidth)) {
+      pixel = static_cast<std::uint8_t>(15 - pixel);
+    }
+  }
+}
+
+void GraphicsSurface::scrollUp(int top, int bottom, int lines) {
+  requireMode();
+  platform::Page& page = activePageData();
+  for (int y = top; y + lines < bottom; ++y) {
+    const auto from = page.row(y + lines);
+    std::copy(from.begin(), from.end(), page.row(y).begin());
+  }
+  for (int y = std::max(top, bottom - lines); y < bottom; ++y) {
+    auto row = page.row(y);
+    std::fill(row.begin(), row.end(), std::uint8_t{0});
+  }
+}
+
 void GraphicsSurface::closeScreen() {
   if (closed_) return;
   closed_ = true;

@@ -1,9 +1,12 @@
 // The graphics surface: two 640 x 350 pages of 16 colours, one drawn on (active) and one
 // shown (visual), with the drawing operations the program uses.
 //
-// Every operation takes reals, rounds each argument to a pixel (half to even) before anything
-// else and clips to the page, so each primitive only loops over the pixels it sets. The
-// surface does not know about text; the text console draws its cells through setPixel.
+// Every drawing operation takes reals, rounds each argument to a pixel (half to even) before
+// anything else and clips to the page, so each primitive only loops over the pixels it sets.
+// The surface owns every pixel write: the text console paints its character cells, scrolls its
+// window and the line input inverts its block cursor through the cell operations below, so
+// the page rules (the active page, the mode being set) live here alone. The surface does not
+// know about text: a glyph is just a pattern of 8 x 14 bits.
 #pragma once
 
 #include <array>
@@ -16,13 +19,13 @@
 #include "numeric/numeric.h"
 #include "platform/page.h"
 #include "platform/platform.h"
+#include "screen/font.h"
 
 namespace torvel::screen {
 
 inline constexpr int kScreenWidth = platform::kPageWidth;
 inline constexpr int kScreenHeight = platform::kPageHeight;
 inline constexpr int kGraphicsMode = 9;
-inline constexpr int kDefaultColour = 15;
 
 // Enough pending seeds for any fill of a 640 x 350 page: at most one per run of a row, and a
 // row holds at most 320 runs (see fillFrom).
@@ -51,6 +54,17 @@ class GraphicsSurface {
   void setPixel(int x, int y, int colour);
   int getPixel(int x, int y) const;
 
+  // Cell operations of the active page, on the 8 x 14-pixel cell whose top left pixel is
+  // (left, top); the cell must lie on the screen. Like setPixel they leave showing the
+  // change to the caller, which refreshes once per output request.
+  // Repaints the whole cell: the pattern's set bits in `ink`, every other pixel colour 0.
+  void drawGlyph(int left, int top, const Glyph& pattern, int ink);
+  // Changes every pixel's colour c of the cell to 15 - c; doing it twice restores the cell.
+  void invertCell(int left, int top);
+  // Moves pixel rows top + lines .. bottom - 1 up by `lines` and fills the `lines` rows
+  // above `bottom` with colour 0; rows outside top .. bottom - 1 stay as they are.
+  void scrollUp(int top, int bottom, int lines);
+
   // Gives the display back; once, when the program ends. Safe to call when no mode is set: the
   // platform is closed only if the first selectScreen opened it, and only once.
   void closeScreen();
@@ -59,12 +73,16 @@ class GraphicsSurface {
   int activePage() const { return active_; }
   int visualPage() const { return pages_.visual; }
   const platform::Page& page(int n) const { return pages_.page[static_cast<std::size_t>(n)]; }
-  platform::Page& activePageData() { return pages_.page[static_cast<std::size_t>(active_)]; }
   const platform::PageSet& pages() const { return pages_; }
   platform::Platform& platform() { return platform_; }
 
   // The largest number of seeds any fill so far had pending at once (for tests and tuning).
   std::size_t peakSeeds() const { return peakSeeds_; }
+
+ protected:
+  // The pixels of the active page. Only the surface writes them; tests that must set up a page
+  // pixel by pixel reach them through a subclass.
+  platform::Page& activePageData() { return pages_.page[static_cast<std::size_t>(active_)]; }
 
  private:
   void requireMode() const;

@@ -462,8 +462,8 @@ TEST_F(WindowEndToEnd, DialogueWaitingForItsValueShowsTheHeadlessPageOfTheSameSt
 
 TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   const std::string keys = "{enter}{wait 30}5.25";
-  auto window =
-      startWindow({"--keys", keys, "--capture", run("page.png"), "--trace", run("steps.csv")});
+  auto window = startWindow({"--keys", keys, "--capture", run("page.png"), "--trace",
+                             run("steps.csv"), "--record", run("steps.gif")});
   const auto end = window->waitFor(kEndLimit);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, 0) << windowErrors();
@@ -474,6 +474,47 @@ TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   EXPECT_TRUE(*page == expected) << difference(*page, expected);
   EXPECT_TRUE(echoed25(*page)) << rowTrimmed(*page, 19);
   EXPECT_EQ(lines(slurp(run("steps.csv"))), headlessTrace(keys));
+  // The window's recording of a script is the headless one's, frame for frame and delay for
+  // delay.
+  const auto recorded = headless({"--keys", keys, "--record", path("expected.gif")});
+  ASSERT_TRUE(recorded && recorded->status == 0) << slurp(path("headless.err"));
+  const std::string gif = slurp(run("steps.gif"));
+  EXPECT_GT(gif.size(), 1000u);
+  EXPECT_TRUE(gif == slurp(path("expected.gif"))) << "the recordings differ";
+}
+
+TEST_F(WindowEndToEnd, StartsWithTheParametersSetOnTheCommandLine) {
+  // The window opens on the system of the --set values, as the headless run of the same
+  // options draws it and as typing those values would.
+  const std::vector<std::string> set{"--set", "inclination=85", "--set", "eccentricity=0.3"};
+  const std::string keys = "{enter}{wait 60}";
+  std::vector<std::string> options = set;
+  for (const std::string& o :
+       {std::string("--keys"), keys, std::string("--capture"), run("page.png")}) {
+    options.push_back(o);
+  }
+  auto window = startWindow(options);
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  std::string problem;
+  const auto page = torvel::platform::readPagePng(run("page.png"), &problem);
+  ASSERT_TRUE(page.has_value()) << problem;
+
+  std::vector<std::string> headlessOptions = set;
+  for (const std::string& o :
+       {std::string("--keys"), keys, std::string("--capture"), path("expected.png")}) {
+    headlessOptions.push_back(o);
+  }
+  const auto headlessEnd = headless(headlessOptions);
+  ASSERT_TRUE(headlessEnd && headlessEnd->status == 0) << slurp(path("headless.err"));
+  const auto expected = torvel::platform::readPagePng(path("expected.png"), &problem);
+  ASSERT_TRUE(expected.has_value()) << problem;
+  EXPECT_TRUE(*page == *expected) << difference(*page, *expected);
+  // Typed: two steps to reach each prompt, then the same 60 steps on a fresh plot.
+  const Page typed =
+      headlessPage("{enter}{wait 1}1{wait 1}85{enter}{wait 1}3{wait 1}0.3{enter}" + keys.substr(7));
+  EXPECT_TRUE(*page == typed) << difference(*page, typed);
 }
 
 TEST_F(WindowEndToEnd, AnimationShowsWholeStepsInOrder) {

@@ -1,5 +1,5 @@
-// How the curve command hands its rows on: in large writes, all of them before the error line
-// of a stop, and not one more computed once the output refuses them.
+// How the curve command hands its rows on: in large writes of whole rows, and all of them before
+// the error line of a stop, on the other stream. (A refused write: curve_output_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,21 +74,6 @@ TEST(CurveRowsTest, TheRowsBeforeAStopAreWrittenBeforeItsErrorLine) {
     EXPECT_EQ(lineCount(textOf(log, kOut)), 1 + c.rows);
     for (std::size_t i = 0; i + 1 < log.size(); ++i) EXPECT_EQ(log[i].stream, kOut);
   }
-}
-
-TEST(CurveRowsTest, ARefusedWriteIsSaidAndEndsTheExport) {
-  std::vector<StreamWrite> log;
-  // The output takes two buffers, then refuses: a million passes are never computed.
-  RecordingStream out(log, kOut, 2 * platform::BufferedOutput::kDefaultCapacity + 10000);
-  RecordingStream err(log, kErr);
-  EXPECT_EQ(runCurve(options(1'000'000), out.file(), err.file()), 1);
-  EXPECT_EQ(out.taken(), 2 * platform::BufferedOutput::kDefaultCapacity + 10000);
-  EXPECT_EQ(textOf(log, kOut).rfind(traceHeader() + "\n", 0), 0U);
-  // The message is the last thing said.
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back().stream, kErr);
-  EXPECT_EQ(textOf(log, kErr),
-            "torvel: cannot write the light curve to standard output: Input/output error\n");
 }
 
 }  // namespace

@@ -298,18 +298,20 @@ TEST_F(SdlWindow, SigtermWakesAWaitForAKeyWithStatus143) {
   sender.join();
 }
 
-TEST_F(SdlWindow, CloseGivesBackTheSignalHandlers) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
+TEST_F(SdlWindow, TheSignalHandlersStayThroughTheEnding) {
   auto w = make(pixelForPixel());
   ASSERT_NE(w, nullptr);
   struct sigaction during {};
   sigaction(SIGINT, nullptr, &during);
-  EXPECT_NE(during.sa_handler, before.sa_handler);
+  EXPECT_NE(during.sa_handler, SIG_DFL);
   w->close();
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  // After the window is gone the program still finishes its files: a signal then is only
+  // noted, never the end of the process.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, during.sa_handler) << signal;
+  }
 }
 
 TEST_F(SdlWindow, OpensAgainAfterClosing) {

@@ -1,57 +1,34 @@
 #include "platform/sdl/signals.h"
 
 #include <SDL.h>
-#include <semaphore.h>
 
 #include <atomic>
-#include <csignal>
 #include <thread>
+
+#include "platform/signals.h"
 
 namespace torvel::platform::sdl {
 namespace {
 
-std::atomic<int> g_received{0};
 std::atomic<bool> g_quit{false};
-sem_t g_wake;
 std::thread g_watcher;
-struct sigaction g_oldInt;
-struct sigaction g_oldTerm;
-bool g_installed = false;
-
-extern "C" void onSignal(int sig) {
-  int none = 0;
-  if (!g_received.compare_exchange_strong(none, sig) && none == sig) {
-    // The same signal again before the program got to the first: end the ordinary way.
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    return;
-  }
-  sem_post(&g_wake);  // async-signal-safe
-}
 
 }  // namespace
 
 SignalWatch::SignalWatch(unsigned wakeEvent) {
-  g_received.store(0);
+  noteEndingSignals();
   g_quit.store(false);
-  sem_init(&g_wake, 0, 0);
   g_watcher = std::thread([wakeEvent] {
     for (;;) {
-      while (sem_wait(&g_wake) != 0) {
-      }
+      const int signal = waitForEndingSignal();
       if (g_quit.load()) return;
+      if (signal == 0) continue;  // a wake-up left over from an earlier watch
       SDL_Event event{};
       event.type = wakeEvent;
       SDL_PushEvent(&event);  // wakes a thread blocked in SDL_WaitEventTimeout
+      return;
     }
   });
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &g_oldInt);
-  sigaction(SIGTERM, &action, &g_oldTerm);
-  g_installed = true;
 }
 
 SignalWatch::~SignalWatch() {
@@ -59,18 +36,14 @@ SignalWatch::~SignalWatch() {
 }
 
 int SignalWatch::received() const {
-  return g_received.load();
+  return endingSignal();
 }
 
 void SignalWatch::stop() {
-  if (!g_installed) return;
-  sigaction(SIGINT, &g_oldInt, nullptr);
-  sigaction(SIGTERM, &g_oldTerm, nullptr);
-  g_installed = false;
+  if (!g_watcher.joinable()) return;
   g_quit.store(true);
-  sem_post(&g_wake);
+  releaseSignalWaiter();
   g_watcher.join();
-  sem_destroy(&g_wake);
 }
 
 }  // namespace torvel::platform::sdl

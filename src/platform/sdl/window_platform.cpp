@@ -60,7 +60,7 @@ bool WindowPlatform::init(std::string* error) {
   if (options_.scale < 1) return fail("torvel: the window scale must be at least 1");
   if (options_.speed < 0) return fail("torvel: the speed must be 0 or more");
 
-  // The program handles SIGINT and SIGTERM itself (SignalWatch).
+  // The program handles the ending signals itself (SignalWatch).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // An ordinary desktop window: leave the compositor and the screen saver alone.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -1,6 +1,6 @@
 // The headless platform: type-ahead up to a wait, waits used up by empty polls, the end of the
 // run when the script is used up, Ctrl+Break, beeps and the capture at close.
-#include "platform/headless/headless_platform.h"
+#include "platform/headless/scripted_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ namespace {
 
 constexpr Key kEnter{13, 0};
 
-HeadlessPlatform scripted(std::string_view text,
+ScriptedPlatform scripted(std::string_view text,
                           std::optional<CaptureRequest> capture = std::nullopt) {
   auto parsed = parseKeyScript(text);
   EXPECT_TRUE(std::holds_alternative<KeyScript>(parsed)) << text;
-  return HeadlessPlatform(std::get<KeyScript>(std::move(parsed)), std::move(capture));
+  return ScriptedPlatform(std::get<KeyScript>(std::move(parsed)), std::move(capture));
 }
 
 Key key(char c) {
@@ -47,8 +47,8 @@ class CaptureDirectory {
   std::filesystem::path path_;
 };
 
-TEST(HeadlessPlatform, EnterThenWait3EndsAtTheThirdPoll) {
-  HeadlessPlatform platform = scripted("{enter}{wait 3}");
+TEST(ScriptedPlatform, EnterThenWait3EndsAtTheThirdPoll) {
+  ScriptedPlatform platform = scripted("{enter}{wait 3}");
   EXPECT_EQ(platform.waitKey(), kEnter);
   EXPECT_EQ(platform.pollKey(), std::nullopt);
   EXPECT_EQ(platform.pollKey(), std::nullopt);
@@ -64,8 +64,8 @@ TEST(HeadlessPlatform, EnterThenWait3EndsAtTheThirdPoll) {
   EXPECT_THROW(platform.waitKey(), SessionEnd);
 }
 
-TEST(HeadlessPlatform, KeysUpToTheNextWaitAreTypedAheadAtEachLook) {
-  HeadlessPlatform platform = scripted("ab{wait 2}c");
+TEST(ScriptedPlatform, KeysUpToTheNextWaitAreTypedAheadAtEachLook) {
+  ScriptedPlatform platform = scripted("ab{wait 2}c");
   EXPECT_EQ(platform.queuedKeys(), 0u);
   EXPECT_EQ(platform.pollKey(), key('a'));
   EXPECT_EQ(platform.queuedKeys(), 1u);
@@ -77,8 +77,8 @@ TEST(HeadlessPlatform, KeysUpToTheNextWaitAreTypedAheadAtEachLook) {
   EXPECT_THROW(platform.pollKey(), SessionEnd);
 }
 
-TEST(HeadlessPlatform, WaitCountsOnlyPollsThatFindTheQueueEmpty) {
-  HeadlessPlatform platform = scripted("{wait 1}xyz{wait 1}w");
+TEST(ScriptedPlatform, WaitCountsOnlyPollsThatFindTheQueueEmpty) {
+  ScriptedPlatform platform = scripted("{wait 1}xyz{wait 1}w");
   EXPECT_EQ(platform.pollKey(), std::nullopt);
   EXPECT_EQ(platform.pollKey(), key('x'));
   EXPECT_EQ(platform.pollKey(), key('y'));
@@ -87,9 +87,9 @@ TEST(HeadlessPlatform, WaitCountsOnlyPollsThatFindTheQueueEmpty) {
   EXPECT_EQ(platform.pollKey(), key('w'));
 }
 
-TEST(HeadlessPlatform, CtrlBreakSetsTheStopRequestWhenTypedAhead) {
+TEST(ScriptedPlatform, CtrlBreakSetsTheStopRequestWhenTypedAhead) {
   std::atomic<bool> stop{false};
-  HeadlessPlatform platform = scripted("x{ctrl-break}{wait 1}y{ctrl-break}");
+  ScriptedPlatform platform = scripted("x{ctrl-break}{wait 1}y{ctrl-break}");
   platform.setStopFlag(&stop);
   EXPECT_FALSE(stop);
   EXPECT_EQ(platform.pollKey(), key('x'));  // never delivered as a key
@@ -102,29 +102,29 @@ TEST(HeadlessPlatform, CtrlBreakSetsTheStopRequestWhenTypedAhead) {
   EXPECT_THROW(platform.pollKey(), SessionEnd);
 }
 
-TEST(HeadlessPlatform, LineInputEndsAPendingWaitAtOnce) {
-  HeadlessPlatform fresh = scripted("a{wait 5}b");
+TEST(ScriptedPlatform, LineInputEndsAPendingWaitAtOnce) {
+  ScriptedPlatform fresh = scripted("a{wait 5}b");
   EXPECT_EQ(fresh.waitKey(), key('a'));
   EXPECT_EQ(fresh.waitKey(), key('b'));
   EXPECT_THROW(fresh.pollKey(), SessionEnd);
 
-  HeadlessPlatform partlyUsed = scripted("{wait 3}x");
+  ScriptedPlatform partlyUsed = scripted("{wait 3}x");
   EXPECT_EQ(partlyUsed.pollKey(), std::nullopt);
   EXPECT_EQ(partlyUsed.waitKey(), key('x'));
 
-  HeadlessPlatform twoWaits = scripted("{wait 2}{ctrl-break}{wait 4}x");
+  ScriptedPlatform twoWaits = scripted("{wait 2}{ctrl-break}{wait 4}x");
   std::atomic<bool> stop{false};
   twoWaits.setStopFlag(&stop);
   EXPECT_EQ(twoWaits.waitKey(), key('x'));
   EXPECT_TRUE(stop);
 }
 
-TEST(HeadlessPlatform, ScriptUsedUpEndsTheRunAtTheNextLook) {
+TEST(ScriptedPlatform, ScriptUsedUpEndsTheRunAtTheNextLook) {
   EXPECT_THROW(scripted("").pollKey(), SessionEnd);
   EXPECT_THROW(scripted("").waitKey(), SessionEnd);
   EXPECT_THROW(scripted("{wait 7}").waitKey(), SessionEnd);
 
-  HeadlessPlatform platform = scripted("ab");
+  ScriptedPlatform platform = scripted("ab");
   EXPECT_EQ(platform.waitKey(), key('a'));
   EXPECT_EQ(platform.pollKey(), key('b'));
   EXPECT_FALSE(platform.ended());
@@ -132,8 +132,8 @@ TEST(HeadlessPlatform, ScriptUsedUpEndsTheRunAtTheNextLook) {
   EXPECT_TRUE(platform.ended());
 }
 
-TEST(HeadlessPlatform, DiscardKeysDropsOnlyTheKeysAlreadyTyped) {
-  HeadlessPlatform platform = scripted("abc{wait 1}d");
+TEST(ScriptedPlatform, DiscardKeysDropsOnlyTheKeysAlreadyTyped) {
+  ScriptedPlatform platform = scripted("abc{wait 1}d");
   EXPECT_EQ(platform.pollKey(), key('a'));
   platform.discardKeys();
   EXPECT_EQ(platform.queuedKeys(), 0u);
@@ -141,14 +141,14 @@ TEST(HeadlessPlatform, DiscardKeysDropsOnlyTheKeysAlreadyTyped) {
   EXPECT_EQ(platform.pollKey(), key('d'));
 }
 
-TEST(HeadlessPlatform, BeepsAreCounted) {
-  HeadlessPlatform platform = scripted("");
+TEST(ScriptedPlatform, BeepsAreCounted) {
+  ScriptedPlatform platform = scripted("");
   platform.beep();
   platform.beep();
   EXPECT_EQ(platform.beeps(), 2);
 }
 
-TEST(HeadlessPlatform, CaptureWritesTheRequestedPageAtClose) {
+TEST(ScriptedPlatform, CaptureWritesTheRequestedPageAtClose) {
   const CaptureDirectory directory;
   auto pages = std::make_unique<PageSet>();
   pages->page[0].fill(3);
@@ -162,7 +162,7 @@ TEST(HeadlessPlatform, CaptureWritesTheRequestedPageAtClose) {
   for (const Row r :
        {Row{CapturedPage::page0, 0}, Row{CapturedPage::page1, 1}, Row{CapturedPage::visual, 1}}) {
     const std::string path = directory.file("page" + std::to_string(static_cast<int>(r.page)));
-    HeadlessPlatform platform = scripted("", CaptureRequest{path, r.page});
+    ScriptedPlatform platform = scripted("", CaptureRequest{path, r.page});
     platform.open(*pages);
     EXPECT_FALSE(std::filesystem::exists(path));
     platform.close();
@@ -174,10 +174,10 @@ TEST(HeadlessPlatform, CaptureWritesTheRequestedPageAtClose) {
   }
 }
 
-TEST(HeadlessPlatform, CaptureFailureIsKeptForTheCaller) {
+TEST(ScriptedPlatform, CaptureFailureIsKeptForTheCaller) {
   const CaptureDirectory directory;
   auto pages = std::make_unique<PageSet>();
-  HeadlessPlatform platform =
+  ScriptedPlatform platform =
       scripted("", CaptureRequest{directory.file("missing/dir/page.png"), CapturedPage::visual});
   platform.open(*pages);
   platform.close();
@@ -185,9 +185,9 @@ TEST(HeadlessPlatform, CaptureFailureIsKeptForTheCaller) {
   EXPECT_TRUE(platform.captureError().has_value());
 }
 
-TEST(HeadlessPlatform, CaptureWithoutADisplayIsAnError) {
+TEST(ScriptedPlatform, CaptureWithoutADisplayIsAnError) {
   const CaptureDirectory directory;
-  HeadlessPlatform platform =
+  ScriptedPlatform platform =
       scripted("", CaptureRequest{directory.file("page.png"), CapturedPage::visual});
   platform.close();
   EXPECT_TRUE(platform.captureError().has_value());

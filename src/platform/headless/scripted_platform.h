@@ -1,10 +1,12 @@
-// The headless backend: a platform without a window, fed from a key script.
+// The scripted platform: keys from a key script, either on its own (the headless backend, a
+// platform without a window) or in front of another backend such as the window, which then
+// shows the pages while the script types.
 //
 // It runs the program as a person would who types the script: the keys up to the next wait
 // are typed ahead whenever the program looks at the keyboard, a wait lasts a number of empty
-// polls, and the run ends at the first look that finds nothing left to type. Nothing is shown;
-// the pages can be written as a PNG picture when the display is given back. Beeps are only
-// counted. Used for scripted runs and by the tests of everything that reads keys.
+// polls, and the run ends at the first look that finds nothing left to type. On its own it shows
+// nothing; the pages can be written as a PNG picture when the display is given back. Beeps are
+// only counted. Used for scripted runs and by the tests of everything that reads keys.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 
 #include "platform/headless/key_script.h"
 #include "platform/page.h"
+#include "platform/picture.h"
 #include "platform/platform.h"
 
 namespace torvel::platform {
@@ -27,13 +30,14 @@ enum class CapturedPage { page0, page1, visual };
 struct CaptureRequest {
   std::string path;
   CapturedPage page = CapturedPage::visual;
+  PictureAspect aspect = PictureAspect::square;
 };
 
-class HeadlessPlatform : public Platform {
+class ScriptedPlatform : public Platform {
  public:
-  explicit HeadlessPlatform(KeyScript script, std::optional<CaptureRequest> capture = std::nullopt);
+  explicit ScriptedPlatform(KeyScript script, std::optional<CaptureRequest> capture = std::nullopt);
   // In front of `display`; keys from `script`, or from the display when there is none.
-  HeadlessPlatform(std::optional<KeyScript> script, std::optional<CaptureRequest> capture,
+  ScriptedPlatform(std::optional<KeyScript> script, std::optional<CaptureRequest> capture,
                    std::unique_ptr<Platform> display);
 
   void open(const PageSet& pages) override;

@@ -1,17 +1,17 @@
-#include "platform/headless/headless_platform.h"
+#include "platform/headless/scripted_platform.h"
 
 #include <utility>
 #include <variant>
 
-#include "platform/headless/interrupts.h"
 #include "platform/png.h"
+#include "platform/signals.h"
 
 namespace torvel::platform {
 
-HeadlessPlatform::HeadlessPlatform(KeyScript script, std::optional<CaptureRequest> capture)
+ScriptedPlatform::ScriptedPlatform(KeyScript script, std::optional<CaptureRequest> capture)
     : script_(std::move(script)), capture_(std::move(capture)) {}
 
-HeadlessPlatform::HeadlessPlatform(std::optional<KeyScript> script,
+ScriptedPlatform::ScriptedPlatform(std::optional<KeyScript> script,
                                    std::optional<CaptureRequest> capture,
                                    std::unique_ptr<Platform> display)
     : display_(std::move(display)),
@@ -19,7 +19,7 @@ HeadlessPlatform::HeadlessPlatform(std::optional<KeyScript> script,
       script_(script ? std::move(*script) : KeyScript{}),
       capture_(std::move(capture)) {}
 
-void HeadlessPlatform::open(const PageSet& pages) {
+void ScriptedPlatform::open(const PageSet& pages) {
   pages_ = &pages;
   if (display_) {
     display_->setStopFlag(stopFlag());
@@ -27,23 +27,23 @@ void HeadlessPlatform::open(const PageSet& pages) {
   }
 }
 
-void HeadlessPlatform::refresh() {
+void ScriptedPlatform::refresh() {
   if (display_) display_->refresh();
 }
 
-void HeadlessPlatform::discardKeys() {
+void ScriptedPlatform::discardKeys() {
   queue_.clear();
   if (display_) display_->discardKeys();
 }
 
-void HeadlessPlatform::beep() {
+void ScriptedPlatform::beep() {
   ++beeps_;
   if (display_) display_->beep();
 }
 
 // Everything up to the next wait goes into the queue at once, as a person types ahead of a
 // busy program; a Ctrl+Break on the way is pressed at that moment.
-void HeadlessPlatform::typeAhead() {
+void ScriptedPlatform::typeAhead() {
   while (next_ < script_.size()) {
     const ScriptItem& item = script_[next_];
     if (const auto* wait = std::get_if<Wait>(&item)) {
@@ -60,7 +60,7 @@ void HeadlessPlatform::typeAhead() {
   }
 }
 
-std::optional<Key> HeadlessPlatform::pollKey() {
+std::optional<Key> ScriptedPlatform::pollKey() {
   if (display_) {
     // The display paces the step and notices a closed window; its keys count only when no
     // script drives the run.
@@ -82,7 +82,7 @@ std::optional<Key> HeadlessPlatform::pollKey() {
   endRun();
 }
 
-Key HeadlessPlatform::waitKey() {
+Key ScriptedPlatform::waitKey() {
   if (keysFromDisplay_) return display_->waitKey();
   checkInterrupts();
   if (ended_) endRun();
@@ -100,16 +100,16 @@ Key HeadlessPlatform::waitKey() {
 }
 
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
-void HeadlessPlatform::checkInterrupts() {
-  if (const int signal = interruptReceived(); signal != 0) throw SessionEnd{128 + signal};
+void ScriptedPlatform::checkInterrupts() {
+  if (const int signal = endingSignal(); signal != 0) throw SessionEnd{128 + signal};
 }
 
-void HeadlessPlatform::endRun() {
+void ScriptedPlatform::endRun() {
   ended_ = true;
   throw SessionEnd{0};
 }
 
-void HeadlessPlatform::close() {
+void ScriptedPlatform::close() {
   if (closed_) return;
   closed_ = true;
   if (display_) display_->close();
@@ -121,7 +121,7 @@ void HeadlessPlatform::close() {
   const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]
                      : capture_->page == CapturedPage::page1 ? pages_->page[1]
                                                              : pages_->shown();
-  captureError_ = writePagePng(page, capture_->path);
+  captureError_ = writePagePng(page, capture_->path, capture_->aspect);
 }
 
 }  // namespace torvel::platform
