@@ -17,6 +17,7 @@
 #include "platform/headless/interrupts.h"
 #include "platform/headless/key_script.h"
 #include "platform/png.h"
+#include "screen/error_line.h"
 #include "screen/screen_services.h"
 #ifdef TORVEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -159,7 +160,10 @@ int runInteractive(const RunOptions& options) {
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
   const ProgramEnd end = runProgram(*screen, trace.isOpen() ? &trace : nullptr);
   int status = end.status;
-  if (!end.errorLine.empty()) std::cerr << end.errorLine << "\n";
+  if (!end.errorLine.empty()) {
+    std::cerr << end.errorLine << "\n"
+              << screen::errorExplanation(static_cast<ErrorCode>(end.status)) << "\n";
+  }
 
   if (front != nullptr && front->captureError()) {
     std::cerr << "torvel: " << *front->captureError() << "\n";

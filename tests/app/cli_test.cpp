@@ -153,7 +153,10 @@ TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {
 
   const Result stop = torvel("--headless --keys '{enter}{wait 2}40{enter}' --trace " + csv);
   EXPECT_EQ(stop.status, 11);
-  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n");
+  // The line as on the page, then what it means in words.
+  EXPECT_EQ(stop.err,
+            "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed "
+            "(for example a mass ratio of 0 or an eccentricity of 1).\n");
   EXPECT_EQ(lineCount(slurp(csv)), 1 + 3);  // the rows before the stop are kept
   std::remove(csv.c_str());
 }

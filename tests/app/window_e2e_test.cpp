@@ -634,6 +634,70 @@ TEST_F(WindowEndToEnd, SessionEndsLeaveACompleteTraceAndNoTemporaryFile) {
   }
 }
 
+// An error stop in the window: a box over it tells what happened and holds the program until
+// it is closed; the status is the error number and standard error has the line and a sentence.
+enum class BoxEnd { enterKey, sigterm };
+
+struct StopCase {
+  const char* name;
+  BoxEnd how;
+};
+
+TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
+  const std::string expectedErrors =
+      "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed (for "
+      "example a mass ratio of 0 or an eccentricity of 1).\n";
+  const StopCase cases[] = {{"Enter closes the box", BoxEnd::enterKey},
+                            {"SIGTERM ends the box and the program", BoxEnd::sigterm}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = startWindow({});
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    ASSERT_TRUE(startAnimation(*id));
+    // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+    ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+    Page shown;
+    const auto asking = [](const Page& p) {
+      for (int row = 1; row <= 25; ++row)
+        if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
+      return false;
+    };
+    ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
+    std::optional<unsigned long> box;
+    const auto deadline = Clock::now() + kAppearLimit;
+    while (!box && window->running() && Clock::now() < deadline) {
+      box = torvel::testing::topWindowNamed("TORVEL stopped");
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(box.has_value()) << "no box appeared: " << windowErrors(window.get());
+    // The box holds the program.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(window->running()) << windowErrors(window.get());
+    if (c.how == BoxEnd::enterKey) {
+      ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+    } else {
+      window->signal(SIGTERM);
+    }
+    const auto end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 11) << "signal " << end->signal;
+    EXPECT_EQ(slurp(path("window.err")), expectedErrors);
+    EXPECT_FALSE(torvel::testing::topWindowNamed("TORVEL stopped").has_value()) << "the box stayed";
+  }
+}
+
+// A key script types for nobody watching: the run ends at the stop without a box.
+TEST_F(WindowEndToEnd, AScriptedErrorStopEndsWithoutABox) {
+  auto window = startWindow({"--keys", "{enter}{wait 2}4{enter}"});
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value()) << "still running: a box waits for a person";
+  EXPECT_EQ(end->status, 11);
+  EXPECT_EQ(lines(slurp(path("window.err"))).size(), 2u) << windowErrors();
+}
+
 TEST_F(WindowEndToEnd, PacedRunSleepsBetweenSteps) {
   // 90 steps at 30 a second: three seconds, most of them asleep.
   auto window = startWindow({"--speed", "30", "--keys", "{enter}{wait 90}"});

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <semaphore.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace torvel::platform::sdl {
@@ -17,6 +20,17 @@ std::thread g_watcher;
 struct sigaction g_oldInt;
 struct sigaction g_oldTerm;
 bool g_installed = false;
+std::atomic<bool> g_endChildren{false};
+
+// Ends the processes the program's main thread has started (on Linux, which lists them).
+void endChildren() {
+  const std::string pid = std::to_string(::getpid());
+  std::ifstream list("/proc/" + pid + "/task/" + pid + "/children");
+  for (long child = 0; list >> child;) {
+    // The child is a copy of this process, with its handlers: only SIGKILL ends it for sure.
+    if (child > 0) ::kill(static_cast<pid_t>(child), SIGKILL);
+  }
+}
 
 extern "C" void onSignal(int sig) {
   int none = 0;
@@ -40,6 +54,7 @@ SignalWatch::SignalWatch(unsigned wakeEvent) {
       while (sem_wait(&g_wake) != 0) {
       }
       if (g_quit.load()) return;
+      if (g_endChildren.load()) endChildren();
       SDL_Event event{};
       event.type = wakeEvent;
       SDL_PushEvent(&event);  // wakes a thread blocked in SDL_WaitEventTimeout
@@ -60,6 +75,11 @@ SignalWatch::~SignalWatch() {
 
 int SignalWatch::received() const {
   return g_received.load();
+}
+
+void SignalWatch::endChildrenOnSignal(bool on) {
+  g_endChildren.store(on);
+  if (on && g_received.load() != 0) endChildren();
 }
 
 void SignalWatch::stop() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/sdl/beep.h"
@@ -19,6 +21,31 @@ int millisecondsUntil(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
   return static_cast<int>(std::min<long long>(ms, kWaitBackstopMs));
+}
+
+// The longest line of the error stop's box, in characters.
+constexpr std::size_t kStopLineLength = 60;
+
+// `text` broken into lines of at most `width` characters at its spaces (a longer word stands
+// on a line of its own).
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t lineStart = 0;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (out.size() > lineStart) {
+      if (out.size() - lineStart + 1 + word.size() > width) {
+        out += '\n';
+        lineStart = out.size();
+      } else {
+        out += ' ';
+      }
+    }
+    out += word;
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  }
+  return out;
 }
 
 }  // namespace
@@ -189,10 +216,11 @@ void WindowPlatform::beep() {
 }
 
 void WindowPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
-  if (window_ == nullptr || pages_ == nullptr) return;
+  if (window_ == nullptr || pages_ == nullptr || endPending()) return;
   if (redrawPending_) draw(Clock::now());
   paused_ = false;
-  const std::string text = std::string(errorLine) + "\n\n" + std::string(explanation);
+  // The box does not wrap its text itself: lines of a readable length keep it small.
+  const std::string text = std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength);
   SDL_MessageBoxButtonData ok{};
   ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
   ok.buttonid = 0;
@@ -206,7 +234,9 @@ void WindowPlatform::showStop(std::string_view errorLine, std::string_view expla
   box.buttons = &ok;
   int pressed = 0;
   // Without a way to show it the line on standard error still tells what happened.
+  if (signals_) signals_->endChildrenOnSignal(true);
   SDL_ShowMessageBox(&box, &pressed);
+  if (signals_) signals_->endChildrenOnSignal(false);
 }
 
 void WindowPlatform::close() {
