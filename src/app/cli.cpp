@@ -182,6 +182,7 @@ int runTorvel(int argc, char** argv) {
   CLI::App app{"TORVEL plots the light curve of an eclipsing binary star.", "torvel"};
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
+  app.footer("The curve export has options of its own: see torvel curve --help.");
   RunOptions run;
   // The options of the program itself, which the curve command does not take.
   std::vector<CLI::Option*> programOptions;

@@ -133,7 +133,7 @@ TEST(Cli, HelpAndVersion) {
   const Result help = torvel("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  EXPECT_NE(help.out.find("curve"), std::string::npos);
+  EXPECT_NE(help.out.find("torvel curve --help"), std::string::npos);
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("torvel ", 0), 0u);
