@@ -634,6 +634,48 @@ TEST_F(WindowEndToEnd, SessionEndsLeaveACompleteTraceAndNoTemporaryFile) {
   }
 }
 
+// Pause holds the animation, and the title says so, until the next key, which only ends the
+// pause: a "5" then opens no dialogue.
+TEST_F(WindowEndToEnd, PauseHoldsTheAnimationUntilTheNextKeyWhichIsUsedUp) {
+  auto window = startWindow({});
+  std::string problem;
+  const auto id = awaitTitle(*window, &problem);
+  ASSERT_TRUE(id.has_value()) << problem;
+  ASSERT_TRUE(startAnimation(*id));
+  auto title = [&] {
+    const auto [status, out] = tool({"xdotool", "getwindowname", std::to_string(*id)});
+    return status == 0 ? out : std::string("(no name)");
+  };
+  ASSERT_TRUE(xdotool(*id, {"key", "Pause"}));
+  const auto deadline = Clock::now() + kShowLimit;
+  while (title() != "TORVEL \u2013 paused\n" && Clock::now() < deadline)
+    std::this_thread::sleep_for(kPollInterval);
+  EXPECT_EQ(title(), "TORVEL \u2013 paused\n");
+  // Held: the picture stays as it is.
+  const auto first = screenshot(*id, &problem);
+  ASSERT_TRUE(first.has_value()) << problem;
+  std::this_thread::sleep_for(300ms);
+  const auto second = screenshot(*id, &problem);
+  ASSERT_TRUE(second.has_value()) << problem;
+  EXPECT_TRUE(*first == *second) << difference(*second, *first);
+
+  ASSERT_TRUE(xdotool(*id, {"type", "5"}));
+  Page shown;
+  ASSERT_TRUE(awaitShown(
+      *id, [&](const Page& p) { return !(p == *first); }, &shown, &problem))
+      << "the animation did not go on: " << problem;
+  EXPECT_EQ(title(), "TORVEL\n");
+  std::this_thread::sleep_for(300ms);
+  const auto later = screenshot(*id, &problem);
+  ASSERT_TRUE(later.has_value()) << problem;
+  EXPECT_TRUE(animating(*later));
+  EXPECT_FALSE(prompting(*later)) << "the key that ended the pause reached the program";
+  ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+}
+
 // An error stop in the window: a box over it tells what happened and holds the program until
 // it is closed; the status is the error number and standard error has the line and a sentence.
 enum class BoxEnd { enterKey, sigterm };

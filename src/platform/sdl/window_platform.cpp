@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,17 @@ int millisecondsUntil(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
   return static_cast<int>(std::min<long long>(ms, kWaitBackstopMs));
+}
+
+// Names the window. Xlib converts the title through the C library's character type, which in
+// the "C" locale a program starts in takes UTF-8 for Latin-1: the desktop would show the dash
+// garbled, or the old title. For the call the character type is UTF-8, then what it was.
+void setTitle(SDL_Window* window, const std::string& title) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, title.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 // The longest line of the error stop's box, in characters.
@@ -388,7 +400,7 @@ void WindowPlatform::updateTitle() {
   if (paused_) title += "paused";
   if (paused_ && recording_) title += ", ";
   if (recording_) title += "recording";
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+  if (window_ != nullptr) setTitle(window_, title);
 }
 
 void WindowPlatform::toggleFullscreen() {
