@@ -46,19 +46,22 @@ fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Start to the window on the screen, and to the title shown whole (pixel for pixel equal to
-# the headless picture of the title), five times each; the probe reads the window's pixels
-# every millisecond.
+# Start to the window on the screen, and to the title shown whole (every pixel as the window
+# draws the headless picture of the title at its size), five times each at both sizes; the
+# probe reads the window's pixels every millisecond (a large window takes a few to read).
 "$TORVEL" --headless --keys "" --capture "$work/title.png"
-: >"$work/mapped"
-: >"$work/shown"
-for _ in 1 2 3 4 5; do
-  "$PROBE" "$work/title.png" "$TORVEL" --scale 1 --aspect 1:1 --mute >"$work/probe"
-  awk '$1 == "window" { print $2 }' "$work/probe" >>"$work/mapped"
-  awk '$1 == "shown" { print $2 }' "$work/probe" >>"$work/shown"
+for size in "--scale 1 --aspect 1:1" "--scale 2"; do
+  : >"$work/mapped"
+  : >"$work/shown"
+  for _ in 1 2 3 4 5; do
+    # shellcheck disable=SC2086
+    "$PROBE" "$work/title.png" "$TORVEL" $size --mute >"$work/probe"
+    awk '$1 == "window" { print $2 }' "$work/probe" >>"$work/mapped"
+    awk '$1 == "shown" { print $2 }' "$work/probe" >>"$work/shown"
+  done
+  printf 'start to window on the screen, %-24s %.3f s (median of 5)\n' "$size:" "$(median <"$work/mapped")"
+  printf 'start to title shown,          %-24s %.3f s (median of 5)\n' "$size:" "$(median <"$work/shown")"
 done
-printf 'start to window on the screen: %.3f s (median of 5)\n' "$(median <"$work/mapped")"
-printf 'start to title shown:          %.3f s (median of 5)\n' "$(median <"$work/shown")"
 
 # CPU time (user + system) over wall time for ten seconds of animation at 60 steps a second,
 # start and end included.

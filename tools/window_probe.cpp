@@ -5,7 +5,8 @@
 //
 //   torvel_window_probe PAGE.png PROGRAM [ARGUMENT...]
 //
-// The program must show the page pixel for pixel (--scale 1 --aspect 1:1). Prints
+// The window may have any size: its pixels are compared with the picture the window draws of
+// the page at that size (reading a large window takes a few milliseconds). Prints
 // "window SECONDS" and "shown SECONDS", then ends the program with SIGTERM. Exit status 1 when
 // the page is not shown within 10 seconds.
 #include <X11/Xatom.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,12 +25,16 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/sdl/geometry.h"
+#include "platform/sdl/scaler.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using torvel::platform::kPageHeight;
 using torvel::platform::kPageWidth;
+using torvel::platform::sdl::Aspect;
+using torvel::platform::sdl::Size;
 
 int ignoreErrors(Display*, XErrorEvent*) {
   return 0;  // a window that is not yet on the screen cannot be read: try again
@@ -79,9 +85,15 @@ std::optional<Window> findWindow(Display* display, pid_t pid) {
   return std::nullopt;
 }
 
-// Whether the window shows the page: every pixel of the 640 x 350 window has its colour.
+// Whether the window shows the page: every pixel of the window is the pixel the window's
+// picture of the page has there, at the aspect of the window's shape (a window of the
+// proportions of 640 x 350 shows square pixels, any other the 4:3 picture).
 bool shows(Display* display, Window window, const torvel::platform::Page& page) {
-  XImage* image = XGetImage(display, window, 0, 0, kPageWidth, kPageHeight, AllPlanes, ZPixmap);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  const Size size{attributes.width, attributes.height};
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(size.w),
+                            static_cast<unsigned>(size.h), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   auto shift = [](unsigned long mask) {
     int s = 0;
@@ -90,16 +102,32 @@ bool shows(Display* display, Window window, const torvel::platform::Page& page) 
   };
   const int r = shift(image->red_mask), g = shift(image->green_mask), b = shift(image->blue_mask);
   const unsigned long rgb = image->red_mask | image->green_mask | image->blue_mask;
-  bool same = image->bits_per_pixel == 32;
-  for (int y = 0; same && y < kPageHeight; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
-    for (int x = 0; same && x < kPageWidth; ++x) {
-      const auto c = torvel::platform::kPalette[page.at(x, y)];
-      const unsigned long want = (static_cast<unsigned long>(c.r) << r) |
-                                 (static_cast<unsigned long>(c.g) << g) |
-                                 (static_cast<unsigned long>(c.b) << b);
-      same = (row[x] & rgb) == want;
+  bool same = image->bits_per_pixel == 32 && r % 8 == 0 && g % 8 == 0 && b % 8 == 0;
+  if (same) {
+    // The picture as the window draws it, made once for each size.
+    static Size made;
+    static std::vector<std::uint32_t> expected;
+    if (!(made == size)) {
+      const auto aspect = std::int64_t{size.w} * kPageHeight == std::int64_t{size.h} * kPageWidth
+                              ? Aspect::square
+                              : Aspect::fourThree;
+      torvel::platform::sdl::Palette32 palette{};
+      for (std::size_t i = 0; i < palette.size(); ++i) {
+        const auto c = torvel::platform::kPalette[i];
+        palette[i] =
+            (std::uint32_t{c.r} << r) | (std::uint32_t{c.g} << g) | (std::uint32_t{c.b} << b);
+      }
+      const torvel::platform::sdl::PageScaler scaler(size, aspect);
+      expected.assign(static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h), 0);
+      scaler.render(page, palette, scaler.picture(), expected.data(),
+                    static_cast<std::size_t>(size.w));
+      made = size;
+    }
+    for (int y = 0; same && y < size.h; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+      const std::uint32_t* want = expected.data() + static_cast<std::size_t>(y) * size.w;
+      for (int x = 0; same && x < size.w; ++x) same = (row[x] & rgb) == (want[x] & rgb);
     }
   }
   XDestroyImage(image);

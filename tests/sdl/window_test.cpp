@@ -369,6 +369,12 @@ TEST_F(SdlWindow, RedrawsOnlyTheChangedAreasAndShowsWhatAWholeRedrawShows) {
   auto w = make(o);
   ASSERT_NE(w, nullptr);
   w->open(pages_);
+  // The window system's first events (shown, exposed, sized) ask for whole redraws; they may
+  // come late on a slow run, so they are taken first.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(w->pollKey(), std::nullopt);
+    SDL_Delay(10);
+  }
   Frame frame = w->captureFrame();
   ASSERT_EQ(frame.size, (Size{1280, 960}));
   // The picture as a whole redraw of the page makes it, in the frame's pixel format.
@@ -381,17 +387,22 @@ TEST_F(SdlWindow, RedrawsOnlyTheChangedAreasAndShowsWhatAWholeRedrawShows) {
     return pixels;
   };
   EXPECT_TRUE(frame.pixels == whole(pages_.page[0]));
+  ASSERT_TRUE(w->captureFrame().size == frame.size);
+  ASSERT_TRUE(w->lastUpdate().empty());
 
   // Two small blots: two small rectangles go to the window.
   for (int y = 100; y < 110; ++y) {
     for (int x = 200; x < 215; ++x) pages_.page[0].row(y)[static_cast<std::size_t>(x)] = 15;
   }
   pages_.page[0].row(349)[639] = 12;
+  // The refresh draws them at once, or leaves them to the next frame when one was just drawn.
   w->refresh();
+  std::vector<SDL_Rect> sent = w->lastUpdate();
   frame = w->captureFrame();
-  ASSERT_EQ(w->lastUpdate().size(), 2u);
+  if (!w->lastUpdate().empty()) sent = w->lastUpdate();
+  ASSERT_EQ(sent.size(), 2u);
   long area = 0;
-  for (const SDL_Rect& r : w->lastUpdate()) area += long{r.w} * r.h;
+  for (const SDL_Rect& r : sent) area += long{r.w} * r.h;
   EXPECT_LT(area, 40 * 40 + 4 * 4);
   EXPECT_TRUE(frame.pixels == whole(pages_.page[0]));
 
