@@ -714,7 +714,9 @@ TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
       box = torvel::testing::topWindowNamed("TORVEL stopped");
       std::this_thread::sleep_for(kPollInterval);
     }
-    ASSERT_TRUE(box.has_value()) << "no box appeared: " << windowErrors(window.get());
+    ASSERT_TRUE(box.has_value()) << "no box appeared (SDL draws it with the X server's core "
+                                    "fonts, from xfonts-base): "
+                                 << windowErrors(window.get());
     // The box holds the program.
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(window->running()) << windowErrors(window.get());
