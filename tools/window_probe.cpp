@@ -85,16 +85,23 @@ std::optional<Window> findWindow(Display* display, pid_t pid) {
   return std::nullopt;
 }
 
+double since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // Whether the window shows the page: every pixel of the window is the pixel the window's
 // picture of the page has there, at the aspect of the window's shape (a window of the
 // proportions of 640 x 350 shows square pixels, any other the 4:3 picture).
-bool shows(Display* display, Window window, const torvel::platform::Page& page) {
+// `*readAt` is when the window's pixels had been read, before they are compared.
+bool shows(Display* display, Window window, const torvel::platform::Page& page,
+           Clock::time_point start, double* readAt) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
   const Size size{attributes.width, attributes.height};
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(size.w),
                             static_cast<unsigned>(size.h), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
+  *readAt = since(start);
   auto shift = [](unsigned long mask) {
     int s = 0;
     while (mask != 0 && ((mask >> s) & 1u) == 0) ++s;
@@ -134,10 +141,6 @@ bool shows(Display* display, Window window, const torvel::platform::Page& page) 
   return same;
 }
 
-double since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,8 +175,9 @@ int main(int argc, char** argv) {
       window = findWindow(display, child);
       if (window) std::printf("window %.4f\n", since(start));
     }
-    if (window && shows(display, *window, *page)) {
-      std::printf("shown %.4f\n", since(start));
+    double readAt = 0;
+    if (window && shows(display, *window, *page, start, &readAt)) {
+      std::printf("shown %.4f\n", readAt);
       status = 0;
       break;
     }

@@ -195,7 +195,9 @@ Key WindowPlatform::waitKey() {
     pumpEvents();
     checkEnd();
     const auto now = Clock::now();
-    if (redrawPending_ && pages_ != nullptr && throttle_.ready(now)) draw(now);
+    // The window system asking for the pixels again (the window has just come on the screen,
+    // or was uncovered) is answered at once: it costs no drawing, only sending.
+    if (redrawPending_ && pages_ != nullptr && (resend_ || throttle_.ready(now))) draw(now);
     if (!queue_.empty()) {
       const Key key = queue_.front();
       queue_.pop_front();
@@ -387,7 +389,7 @@ void WindowPlatform::holdWhilePaused() {
     if (SDL_WaitEventTimeout(&event, kWaitBackstopMs) != 0) handle(event);
     settleAudio();
     const auto now = Clock::now();
-    if (redrawPending_ && pages_ != nullptr && throttle_.ready(now)) draw(now);
+    if (redrawPending_ && pages_ != nullptr && (resend_ || throttle_.ready(now))) draw(now);
     if (options_.hotkeys != nullptr && options_.hotkeys->recording() != recording_) updateTitle();
   }
   // A session that ends while paused ends at the next look at the keyboard.
