@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libgif-dev libsdl2-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev clang-tidy
-    lintian dpkg-dev file man-db)
+  # xfonts-base: the error stop's box in the window tests is drawn with the X server's fonts.
+  packages+=(xvfb xfonts-base xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev
+    clang-tidy lintian dpkg-dev file man-db)
 fi
 
 missing=()

@@ -19,6 +19,7 @@
 #include "platform/quoted.h"
 #include "platform/recording.h"
 #include "platform/signals.h"
+#include "screen/error_line.h"
 #include "screen/screen_services.h"
 #ifdef TORVEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -219,7 +220,10 @@ int runInteractive(const RunOptions& options) {
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
   const ProgramEnd end = runProgram(*screen, trace.isOpen() ? &trace : nullptr, options.settings);
   int status = end.status;
-  if (!end.errorLine.empty()) std::cerr << end.errorLine << "\n";
+  if (!end.errorLine.empty()) {
+    std::cerr << end.errorLine << "\n"
+              << screen::errorExplanation(static_cast<ErrorCode>(end.status)) << "\n";
+  }
 
   for (const std::string& problem : recorder.problems()) {
     std::cerr << "torvel: " << problem << "\n";
@@ -242,6 +246,7 @@ int runTorvel(int argc, char** argv) {
   CLI::App app{"TORVEL plots the light curve of an eclipsing binary star.", "torvel"};
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
+  app.footer("The curve export has options of its own: see torvel curve --help.");
   RunOptions run;
   // The options of the program itself, which the curve command does not take.
   std::vector<CLI::Option*> programOptions;

@@ -201,6 +201,8 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
     } catch (const RunError&) {
       // The line could not be drawn; the copy still tells what happened.
     }
+    // A person at the window sees the line before the display goes.
+    screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code()));
   } catch (const platform::SessionEnd& sessionEnd) {
     end.status = sessionEnd.status;
   }

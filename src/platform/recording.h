@@ -82,6 +82,9 @@ class RecordingPlatform final : public Platform {
   Key waitKey() override;
   void discardKeys() override { inner_->discardKeys(); }
   void beep() override { inner_->beep(); }
+  void showStop(std::string_view errorLine, std::string_view explanation) override {
+    inner_->showStop(errorLine, explanation);
+  }
   void close() override;
 
   Platform& inner() { return *inner_; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "screen/error_line.h"
 #include "support/gif_frames.h"
 
 namespace {
@@ -140,11 +141,13 @@ TEST(Cli, ProgramStartsWithTheParametersSetAsIfTyped) {
   // A value the model cannot compute stops the program as a typed one would.
   const Result stop = torvel("--set mass-ratio=0 --headless --keys '{enter}{wait 10}'");
   EXPECT_EQ(stop.status, 11);
-  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n");
+  const std::string divisionByZero =
+      std::string(torvel::screen::errorExplanation(torvel::ErrorCode::divisionByZero)) + "\n";
+  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n" + divisionByZero);
   // And one that stops it in the settings ends it before the first page.
   const Result early = torvel("--set luminosity1=-16777216 --headless --keys '{enter}'");
   EXPECT_EQ(early.status, 11);
-  EXPECT_EQ(early.err, "Error 11  at pgm-ctr: 1122 \n");
+  EXPECT_EQ(early.err, "Error 11  at pgm-ctr: 1122 \n" + divisionByZero);
 }
 
 TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
@@ -265,7 +268,7 @@ TEST(Cli, HelpAndVersion) {
   const Result help = torvel("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  EXPECT_NE(help.out.find("curve"), std::string::npos);
+  EXPECT_NE(help.out.find("torvel curve --help"), std::string::npos);
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("torvel ", 0), 0u);
@@ -285,7 +288,10 @@ TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {
 
   const Result stop = torvel("--headless --keys '{enter}{wait 2}40{enter}' --trace " + csv);
   EXPECT_EQ(stop.status, 11);
-  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n");
+  // The line as on the page, then what it means in words.
+  EXPECT_EQ(stop.err,
+            "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed "
+            "(for example a mass ratio of 0 or an eccentricity of 1).\n");
   EXPECT_EQ(lineCount(slurp(csv)), 1 + 3);  // the rows before the stop are kept
   std::remove(csv.c_str());
 }

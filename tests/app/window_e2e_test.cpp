@@ -675,6 +675,114 @@ TEST_F(WindowEndToEnd, SessionEndsLeaveACompleteTraceAndNoTemporaryFile) {
   }
 }
 
+// Pause holds the animation, and the title says so, until the next key, which only ends the
+// pause: a "5" then opens no dialogue.
+TEST_F(WindowEndToEnd, PauseHoldsTheAnimationUntilTheNextKeyWhichIsUsedUp) {
+  auto window = startWindow({});
+  std::string problem;
+  const auto id = awaitTitle(*window, &problem);
+  ASSERT_TRUE(id.has_value()) << problem;
+  ASSERT_TRUE(startAnimation(*id));
+  auto title = [&] {
+    const auto [status, out] = tool({"xdotool", "getwindowname", std::to_string(*id)});
+    return status == 0 ? out : std::string("(no name)");
+  };
+  ASSERT_TRUE(xdotool(*id, {"key", "Pause"}));
+  const auto deadline = Clock::now() + kShowLimit;
+  while (title() != "TORVEL \u2013 paused\n" && Clock::now() < deadline)
+    std::this_thread::sleep_for(kPollInterval);
+  EXPECT_EQ(title(), "TORVEL \u2013 paused\n");
+  // Held: the picture stays as it is.
+  const auto first = screenshot(*id, &problem);
+  ASSERT_TRUE(first.has_value()) << problem;
+  std::this_thread::sleep_for(300ms);
+  const auto second = screenshot(*id, &problem);
+  ASSERT_TRUE(second.has_value()) << problem;
+  EXPECT_TRUE(*first == *second) << difference(*second, *first);
+
+  ASSERT_TRUE(xdotool(*id, {"type", "5"}));
+  Page shown;
+  ASSERT_TRUE(awaitShown(
+      *id, [&](const Page& p) { return !(p == *first); }, &shown, &problem))
+      << "the animation did not go on: " << problem;
+  EXPECT_EQ(title(), "TORVEL\n");
+  std::this_thread::sleep_for(300ms);
+  const auto later = screenshot(*id, &problem);
+  ASSERT_TRUE(later.has_value()) << problem;
+  EXPECT_TRUE(animating(*later));
+  EXPECT_FALSE(prompting(*later)) << "the key that ended the pause reached the program";
+  ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+}
+
+// An error stop in the window: a box over it tells what happened and holds the program until
+// it is closed; the status is the error number and standard error has the line and a sentence.
+enum class BoxEnd { enterKey, sigterm };
+
+struct StopCase {
+  const char* name;
+  BoxEnd how;
+};
+
+TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
+  const std::string expectedErrors =
+      "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed (for "
+      "example a mass ratio of 0 or an eccentricity of 1).\n";
+  const StopCase cases[] = {{"Enter closes the box", BoxEnd::enterKey},
+                            {"SIGTERM ends the box and the program", BoxEnd::sigterm}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = startWindow({});
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    ASSERT_TRUE(startAnimation(*id));
+    // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+    ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+    Page shown;
+    const auto asking = [](const Page& p) {
+      for (int row = 1; row <= 25; ++row)
+        if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
+      return false;
+    };
+    ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
+    std::optional<unsigned long> box;
+    const auto deadline = Clock::now() + kAppearLimit;
+    while (!box && window->running() && Clock::now() < deadline) {
+      box = torvel::testing::topWindowNamed("TORVEL stopped");
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(box.has_value()) << "no box appeared (SDL draws it with the X server's core "
+                                    "fonts, from xfonts-base): "
+                                 << windowErrors(window.get());
+    // The box holds the program.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(window->running()) << windowErrors(window.get());
+    if (c.how == BoxEnd::enterKey) {
+      ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+    } else {
+      window->signal(SIGTERM);
+    }
+    const auto end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 11) << "signal " << end->signal;
+    EXPECT_EQ(slurp(path("window.err")), expectedErrors);
+    EXPECT_FALSE(torvel::testing::topWindowNamed("TORVEL stopped").has_value()) << "the box stayed";
+  }
+}
+
+// A key script types for nobody watching: the run ends at the stop without a box.
+TEST_F(WindowEndToEnd, AScriptedErrorStopEndsWithoutABox) {
+  auto window = startWindow({"--keys", "{enter}{wait 2}4{enter}"});
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value()) << "still running: a box waits for a person";
+  EXPECT_EQ(end->status, 11);
+  EXPECT_EQ(lines(slurp(path("window.err"))).size(), 2u) << windowErrors();
+}
+
 TEST_F(WindowEndToEnd, PacedRunSleepsBetweenSteps) {
   // 90 steps at 30 a second: three seconds, most of them asleep.
   auto window = startWindow({"--speed", "30", "--keys", "{enter}{wait 90}"});

@@ -196,3 +196,50 @@ TEST(ScriptedPlatform, CaptureWithoutADisplayIsAnError) {
 
 }  // namespace
 }  // namespace torvel::platform
+
+namespace torvel::platform {
+namespace {
+
+// A display that notes what it is asked to show.
+class NotingDisplay final : public Platform {
+ public:
+  explicit NotingDisplay(int* stops) : stops_(stops) {}
+  void open(const PageSet&) override {}
+  std::optional<Key> pollKey() override { return std::nullopt; }
+  Key waitKey() override { return kEnter; }
+  void discardKeys() override {}
+  void beep() override {}
+  void showStop(std::string_view errorLine, std::string_view explanation) override {
+    ++*stops_;
+    EXPECT_EQ(errorLine, "Error 11  at pgm-ctr: 2106 ");
+    EXPECT_EQ(explanation, "Division by zero.");
+  }
+  void close() override {}
+
+ private:
+  int* stops_;
+};
+
+// The error stop reaches a display whose person types the keys, never one a script types for.
+TEST(ScriptedPlatform, ShowsTheStopOnTheDisplayOnlyWhenItsKeysDriveTheRun) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> script;
+    int shown;
+  };
+  const Case cases[] = {{"keys from the display", std::nullopt, 1},
+                        {"keys from a script", "{enter}{wait 2}", 0}};
+  for (const Case& c : cases) {
+    int stops = 0;
+    std::optional<KeyScript> script;
+    if (c.script) script = std::get<KeyScript>(parseKeyScript(*c.script));
+    ScriptedPlatform front(script, std::nullopt, std::make_unique<NotingDisplay>(&stops));
+    front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero.");
+    EXPECT_EQ(stops, c.shown) << c.name;
+  }
+  ScriptedPlatform alone = scripted("");
+  alone.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero.");  // nothing to show it on
+}
+
+}  // namespace
+}  // namespace torvel::platform

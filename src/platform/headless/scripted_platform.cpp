@@ -41,6 +41,10 @@ void ScriptedPlatform::beep() {
   if (display_) display_->beep();
 }
 
+void ScriptedPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
+  if (display_ && keysFromDisplay_) display_->showStop(errorLine, explanation);
+}
+
 // Everything up to the next wait goes into the queue at once, as a person types ahead of a
 // busy program; a Ctrl+Break on the way is pressed at that moment.
 void ScriptedPlatform::typeAhead() {

@@ -1,8 +1,12 @@
 #include "platform/sdl/signals.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/signals.h"
@@ -12,6 +16,17 @@ namespace {
 
 std::atomic<bool> g_quit{false};
 std::thread g_watcher;
+std::atomic<bool> g_endChildren{false};
+
+// Ends the processes the program's main thread has started (on Linux, which lists them).
+void endChildren() {
+  const std::string pid = std::to_string(::getpid());
+  std::ifstream list("/proc/" + pid + "/task/" + pid + "/children");
+  for (long child = 0; list >> child;) {
+    // The child is a copy of this process, with its handlers: only SIGKILL ends it for sure.
+    if (child > 0) ::kill(static_cast<pid_t>(child), SIGKILL);
+  }
+}
 
 }  // namespace
 
@@ -23,6 +38,7 @@ SignalWatch::SignalWatch(unsigned wakeEvent) {
       const int signal = waitForEndingSignal();
       if (g_quit.load()) return;
       if (signal == 0) continue;  // a wake-up left over from an earlier watch
+      if (g_endChildren.load()) endChildren();
       SDL_Event event{};
       event.type = wakeEvent;
       SDL_PushEvent(&event);  // wakes a thread blocked in SDL_WaitEventTimeout
@@ -37,6 +53,11 @@ SignalWatch::~SignalWatch() {
 
 int SignalWatch::received() const {
   return endingSignal();
+}
+
+void SignalWatch::endChildrenOnSignal(bool on) {
+  g_endChildren.store(on);
+  if (on && endingSignal() != 0) endChildren();
 }
 
 void SignalWatch::stop() {

@@ -18,6 +18,11 @@ class SignalWatch {
   // The signal that arrived first, 0 while none has.
   int received() const;
 
+  // While on, a signal also ends the processes the main thread has started: SDL shows a
+  // message box from a process of its own and waits for it, and the wait must end with the
+  // session.
+  void endChildrenOnSignal(bool on);
+
   // Stops the watcher thread; safe to call more than once.
   void stop();
 };
