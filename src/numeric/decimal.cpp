@@ -7,9 +7,6 @@
 #include "numeric/decimal.h"
 
 #include <array>
-#include <cmath>
-#include <type_traits>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -17,49 +14,13 @@ namespace torvel::num {
 namespace {
 
 using u64 = std::uint64_t;
-using u128 = unsigned __int128;
+__extension__ typedef unsigned __int128 u128;
 
 // ---------------------------------------------------------------------------------------------
 // The parts of an Ext and back.
 
-// TEMPORARY: until Ext is its own class, the x87 long double stands in for its parts.
-struct Parts {
-  bool negative;
-  int exponent;
-  u64 significand;
-};
-
-template <typename E>
-E makeExtFrom(bool negative, int exponent2, u64 significand) {
-  if constexpr (std::is_floating_point_v<E>) {
-    const E v = std::ldexp(static_cast<E>(significand), exponent2);
-    return negative ? -v : v;
-  } else {
-    return E::fromParts(negative, exponent2, significand);
-  }
-}
-
-template <typename E>
-Parts partsFrom(E v) {
-  if constexpr (std::is_floating_point_v<E>) {
-    unsigned char bytes[sizeof(E)];
-    std::memcpy(bytes, &v, sizeof v);
-    u64 significand;
-    std::memcpy(&significand, bytes, 8);
-    const int field = (bytes[8] | bytes[9] << 8) & 0x7fff;
-    return {(bytes[9] & 0x80) != 0, field == 0 ? -16382 : field - 16383, significand};
-  } else {
-    const auto p = v.parts();
-    return {p.negative, p.exponent, p.significand};
-  }
-}
-
 Ext makeExt(bool negative, int exponent2, u64 significand) {
-  return makeExtFrom<Ext>(negative, exponent2, significand);
-}
-
-Parts partsOf(Ext v) {
-  return partsFrom(v);
+  return Ext::fromParts(negative, exponent2, significand);
 }
 
 Ext infinity(bool negative) {
@@ -272,8 +233,8 @@ Ext fromDecimal(bool negative, std::uint64_t digits, int power10) {
     n.multiplyByPowerOf5(power10);
     const int length = n.bitLength();
     const int exponent = length - 1 + power10;
-    if (length <= 64) return roundToExt(negative, n.bitsFrom(0) << (64 - length), Rest::zero,
-                                        exponent);
+    if (length <= 64)
+      return roundToExt(negative, n.bitsFrom(0) << (64 - length), Rest::zero, exponent);
     const int low = length - 64;
     const bool halfBit = (n.bitsFrom(low - 1) & 1) != 0;
     const bool sticky = n.anyBelow(low - 1);
@@ -306,7 +267,7 @@ Ext fromDecimal(bool negative, std::uint64_t digits, int power10) {
 
 DecimalDigits toDecimal(Ext v, int count) {
   if (count < 1 || count > 19) throw std::invalid_argument("toDecimal: 1 to 19 digits");
-  const Parts parts = partsOf(v);
+  const Ext::Parts parts = v.parts();
   if (parts.significand == 0) throw std::invalid_argument("toDecimal: zero has no digits");
 
   // |v| = significand * 2^e2 with its leading bit at 2^top.

@@ -5,9 +5,8 @@
 // the panel and the "%" form of a number that does not fit always agree digit for digit.
 #include "screen/number_format.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <string>
 
 #include "numeric/decimal.h"
 
@@ -153,13 +152,14 @@ void roundFraction(PlainNumber& number, int places) {
 std::string numberText(Ext value) {
   // The system never formats a non-finite value; should one arrive, it is the same fault as
   // storing it would be.
-  if (std::isnan(value)) num::raise(ErrorCode::invalidArgument);
-  if (std::isinf(value)) num::raise(ErrorCode::overflow);
+  if (value.isNaN()) num::raise(ErrorCode::invalidArgument);
+  if (value.isInf()) num::raise(ErrorCode::overflow);
 
-  const Ext magnitude = std::fabs(value);
+  const Ext magnitude = num::fabs(value);
   // Zero and the extended subnormals, which no longer carry a full significand, print as 0.
   // A single-precision subnormal is a normal extended real and still prints its digits.
-  if (magnitude < std::numeric_limits<Ext>::min()) return " 0 ";
+  static const Ext kSmallestNormal = Ext::fromParts(false, -16382, 1);
+  if (magnitude < kSmallestNormal) return " 0 ";
 
   // The exact binary value rounded to 16 digits, to nearest with ties to even:
   // "dddddddddddddddd" and the exponent of the first digit.

@@ -79,7 +79,7 @@ Ext readBasedNumber(std::string_view line, std::size_t& position) {
     }
   }
   if (!anyDigit || tooLarge) return 0;
-  return value > 32767 ? static_cast<Ext>(value) - 65536 : static_cast<Ext>(value);
+  return value > 32767 ? Ext(value) - 65536 : Ext(value);
 }
 
 // An optional sign, digits with at most one point, an optional exponent. Reading takes the

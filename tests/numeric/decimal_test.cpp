@@ -19,7 +19,7 @@ constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
 // significand * 2^exponent2.
 Ext bits(std::uint64_t significand, int exponent2, bool negative = false) {
-  return test::fromParts(negative, exponent2, significand);
+  return Ext::fromParts(negative, exponent2, significand);
 }
 
 ::testing::AssertionResult sameBits(Ext actual, Ext expected) {
@@ -124,7 +124,7 @@ TEST(ToDecimal, FindsTheExponentNextToPowersOfTen) {
   // range: all lie within 10^-18 of 10^k, on either side, and round to it at 16 digits.
   for (int k = -4900; k <= 4900; k += 7) {
     SCOPED_TRACE(k);
-    const test::Parts p = test::partsOf(fromDecimal(false, 1, k));
+    const Ext::Parts p = fromDecimal(false, 1, k).parts();
     for (std::uint64_t significand : {p.significand - 1, p.significand, p.significand + 1}) {
       const DecimalDigits d = toDecimal(bits(significand, p.exponent - 63), 16);
       EXPECT_EQ(d.digits, 1000000000000000u);
@@ -135,13 +135,13 @@ TEST(ToDecimal, FindsTheExponentNextToPowersOfTen) {
 
 // v with its significand rounded to the top `bits` bits, ties to even.
 Ext roundedTo(Ext v, int bits) {
-  const test::Parts p = test::partsOf(v);
+  const Ext::Parts p = v.parts();
   const int drop = 64 - bits;
   std::uint64_t kept = p.significand >> drop;
   const std::uint64_t rest = p.significand & ((std::uint64_t{1} << drop) - 1);
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-  return test::fromParts(p.negative, p.exponent - 63 + drop, kept);
+  return Ext::fromParts(p.negative, p.exponent - 63 + drop, kept);
 }
 
 TEST(DecimalConversions, DoubleAndSingleValuesReadBackFromSeventeenAndNineDigits) {
