@@ -6,9 +6,11 @@
 // estimated that is not checked afterwards, so the result is the correctly rounded one.
 #include "numeric/decimal.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace torvel::num {
 namespace {
@@ -48,6 +50,18 @@ class BigUint {
       size_ = 1;
     }
   }
+  // Only the limbs in use are copied; those above them are never read.
+  BigUint(const BigUint& other) : size_(other.size_) {
+    std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
+  }
+  BigUint& operator=(const BigUint& other) {
+    size_ = other.size_;
+    std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
+    return *this;
+  }
+
+  // factor * 5^n.
+  static BigUint powerOf5(u64 factor, int n);
 
   int bitLength() const {
     if (size_ == 0) return 0;
@@ -85,15 +99,6 @@ class BigUint {
     if (factor == 0) size_ = 0;
   }
 
-  void multiplyByPowerOf5(int n) {
-    // 5^27 is the largest power of five in 64 bits.
-    constexpr u64 kPow5_27 = 7450580596923828125ull;
-    for (; n >= 27; n -= 27) multiply(kPow5_27);
-    u64 factor = 1;
-    for (; n > 0; --n) factor *= 5;
-    multiply(factor);
-  }
-
   void shiftLeft(int bits) {
     if (size_ == 0 || bits == 0) return;
     const int limbShift = bits / 64, shift = bits % 64;
@@ -107,6 +112,20 @@ class BigUint {
     }
     for (int i = 0; i < limbShift; ++i) limbs_[i] = 0;
     size_ = newSize;
+    trim();
+  }
+
+  // *this -= other * factor; the product must not be larger.
+  void subtractMultiple(const BigUint& other, u64 factor) {
+    u64 carry = 0, borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      const u128 product = static_cast<u128>(other.limbAt(i)) * factor + carry;
+      carry = static_cast<u64>(product >> 64);
+      const u64 b = static_cast<u64>(product);
+      const u64 d = limbs_[i] - b - borrow;
+      borrow = (limbs_[i] < b || (limbs_[i] == b && borrow != 0)) ? 1 : 0;
+      limbs_[i] = d;
+    }
     trim();
   }
 
@@ -148,9 +167,49 @@ class BigUint {
     while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
   }
 
-  std::array<u64, kLimbs> limbs_{};
+  std::array<u64, kLimbs> limbs_;
   int size_ = 0;
 };
+
+// 5^27 is the largest power of five in 64 bits; the powers 5^(27k) that the conversions need
+// (k up to 185, for 10^4995) are worked out once, which keeps each conversion linear in the
+// size of its numbers.
+constexpr u64 kPow5_27 = 7450580596923828125ull;
+constexpr int kPow5Steps = 186;
+
+const std::vector<std::vector<u64>>& powersOf5() {
+  static const std::vector<std::vector<u64>> table = [] {
+    std::vector<std::vector<u64>> powers;
+    powers.reserve(kPow5Steps);
+    std::vector<u64> p{1};
+    for (int k = 0; k < kPow5Steps; ++k) {
+      powers.push_back(p);
+      u64 carry = 0;
+      for (u64& limb : p) {
+        const u128 product = static_cast<u128>(limb) * kPow5_27 + carry;
+        limb = static_cast<u64>(product);
+        carry = static_cast<u64>(product >> 64);
+      }
+      if (carry != 0) p.push_back(carry);
+    }
+    return powers;
+  }();
+  return table;
+}
+
+BigUint BigUint::powerOf5(u64 factor, int n) {
+  if (n < 0 || n / 27 >= kPow5Steps) throw std::logic_error("decimal conversion: power too large");
+  const std::vector<u64>& big = powersOf5()[n / 27];
+  BigUint result;
+  result.ensure(static_cast<int>(big.size()));
+  std::copy(big.begin(), big.end(), result.limbs_.begin());
+  result.size_ = static_cast<int>(big.size());
+  u64 small = 1;
+  for (int i = n % 27; i > 0; --i) small *= 5;
+  result.multiply(small);
+  result.multiply(factor);
+  return result;
+}
 
 BigUint times(BigUint v, u64 factor) {
   v.multiply(factor);
@@ -167,7 +226,7 @@ u64 divideSmall(BigUint& num, const BigUint& den) {
   const u128 numTop = static_cast<u128>(num.bitsFrom(shift + 64)) << 64 | num.bitsFrom(shift);
   const u128 divisor = static_cast<u128>(denTop) + (shift > 0 ? 1 : 0);
   u64 quotient = static_cast<u64>(numTop / divisor);
-  num.subtract(times(den, quotient));
+  num.subtractMultiple(den, quotient);
   while (compare(num, den) >= 0) {
     num.subtract(den);
     ++quotient;
@@ -229,8 +288,7 @@ Ext fromDecimal(bool negative, std::uint64_t digits, int power10) {
 
   if (power10 >= 0) {
     // digits * 5^p * 2^p: an integer, of which the top 64 bits are kept.
-    BigUint n(digits);
-    n.multiplyByPowerOf5(power10);
+    const BigUint n = BigUint::powerOf5(digits, power10);
     const int length = n.bitLength();
     const int exponent = length - 1 + power10;
     if (length <= 64)
@@ -245,8 +303,7 @@ Ext fromDecimal(bool negative, std::uint64_t digits, int power10) {
 
   // digits / 5^q * 2^-q: shift the digits so that the quotient has 63 or 64 bits.
   const int q = -power10;
-  BigUint den(1);
-  den.multiplyByPowerOf5(q);
+  const BigUint den = BigUint::powerOf5(1, q);
   const int shift = den.bitLength() - (64 - __builtin_clzll(digits)) + 63;
   BigUint num(digits);
   num.shiftLeft(shift);
@@ -278,12 +335,8 @@ DecimalDigits toDecimal(Ext v, int count) {
 
   // num / den = |v| / 10^(exponent - count + 1), exactly.
   const int scale = exponent - count + 1;
-  BigUint num(parts.significand), den(1);
-  if (scale >= 0) {
-    den.multiplyByPowerOf5(scale);
-  } else {
-    num.multiplyByPowerOf5(-scale);
-  }
+  BigUint num = BigUint::powerOf5(parts.significand, scale < 0 ? -scale : 0);
+  BigUint den = BigUint::powerOf5(1, scale > 0 ? scale : 0);
   if (e2 - scale >= 0) {
     num.shiftLeft(e2 - scale);
   } else {
