@@ -148,9 +148,9 @@ int main() {
     mpfr_set_si_2exp(v, j, -8, MPFR_RNDN);
     mpfr_atan(v, v, MPFR_RNDN);
   });
-  // 2^(j/128).
-  pairTable("kExp2Table", 0, 127, [](mpfr_t v, int j) {
-    mpfr_set_si_2exp(v, j, -7, MPFR_RNDN);
+  // 2^(j/256).
+  pairTable("kExp2Table", 0, 255, [](mpfr_t v, int j) {
+    mpfr_set_si_2exp(v, j, -8, MPFR_RNDN);
     mpfr_exp2(v, v, MPFR_RNDN);
   });
   // For m near j/256 (j = 192 .. 384): a short reciprocal r of j/256 (24 bits, 1 for j = 256)
