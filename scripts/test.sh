@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
-# benchmarks once (as a smoke run), a build with the software arithmetic compared with it, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers. Installs
-# missing Debian packages first.
+# benchmarks once (as a smoke run), a build with the software arithmetic compared with it, an
+# ARM64 build run under qemu-user and compared with it, the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the fuzzers. Installs missing Debian packages first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -39,6 +39,10 @@ echo "== tests of the software-arithmetic build"
 (cd "$root/build/software" && ctest --output-on-failure -j"$jobs")
 echo "== software against hardware arithmetic, byte for byte"
 "$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software/torvel"
+
+# A second architecture: ARM64, cross-built and run under qemu-user, must give the x86-64
+# build's curve export, pages and traces byte for byte.
+"$root/scripts/test-aarch64.sh" "$root/build/test/torvel"
 
 echo "== sanitizer build"
 cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTORVEL_SANITIZE=ON \
