@@ -7,7 +7,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
   libpng-dev libsdl2-dev libmpfr-dev)
 foreign=()
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev)
+  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev clang-tidy
+    lintian dpkg-dev file man-db)
   # The ARM64 cross build, run under qemu-user: the cross compiler and the arm64 libraries
   # through multiarch (CLI11 is headers only and serves both).
   packages+=(g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libgmock-dev:arm64
