@@ -16,10 +16,8 @@ jobs="$(nproc)"
 build="$root/build/aarch64"
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
-echo "== ARM64 cross build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-  -DTORVEL_BUILD_SDL=OFF -DTORVEL_BUILD_BENCH=OFF >/dev/null
+echo "== ARM64 cross build (warnings as errors)"
+(cd "$root" && cmake --preset aarch64 >/dev/null)
 cmake --build "$build" -j"$jobs"
 # The ELF machine field (bytes 18 and 19) of an ARM64 program is 0xb7.
 [[ "$(od -An -tx1 -j18 -N2 "$build/torvel" | tr -d ' ')" == "b700" ]] || {
@@ -27,6 +25,6 @@ cmake --build "$build" -j"$jobs"
   exit 1
 }
 echo "== ARM64 tests under qemu-user"
-(cd "$build" && ctest --output-on-failure -j"$jobs")
+(cd "$root" && ctest --preset aarch64 -j"$jobs")
 echo "== ARM64 against x86-64, byte for byte"
 "$root/scripts/compare-builds.sh" "$reference" "$build/torvel" "${emulator[@]}"
