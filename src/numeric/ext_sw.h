@@ -121,6 +121,10 @@ class Ext {
 
  private:
   friend struct Access;
+  // The sign and exponent field, worked out in int.
+  static constexpr std::uint16_t field16(int signExponent) {
+    return static_cast<std::uint16_t>(signExponent);
+  }
   static constexpr Ext make(std::uint16_t signExponent, std::uint64_t significand) {
     Ext e;
     e.se_ = signExponent;
@@ -140,29 +144,30 @@ class Ext {
   static constexpr Ext fromInteger(bool negative, std::uint64_t magnitude) {
     if (magnitude == 0) return Ext();
     const int shift = std::countl_zero(magnitude);
-    return make(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (16383 + 63 - shift)),
+    return make(field16((negative ? 0x8000 : 0) | (16383 + 63 - shift)),
                 magnitude << shift);
   }
   // A binary format with `fractionBits` stored fraction bits and `exponentBits` exponent bits,
   // widened exactly (a signalling NaN becomes quiet, as the processor's load makes it).
   static constexpr Ext fromBinary(std::uint64_t bits, int fractionBits, int exponentBits) {
     const int bias = (1 << (exponentBits - 1)) - 1;
-    const std::uint16_t sign = (bits >> (fractionBits + exponentBits)) & 1 ? 0x8000 : 0;
+    const int sign = (bits >> (fractionBits + exponentBits)) & 1 ? 0x8000 : 0;
     const int field = static_cast<int>((bits >> fractionBits) & ((1u << exponentBits) - 1));
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << fractionBits) - 1);
     constexpr std::uint64_t kLeading = std::uint64_t{1} << 63;
     if (field == (1 << exponentBits) - 1) {
-      if (fraction == 0) return make(sign | 0x7fff, kLeading);
-      return make(sign | 0x7fff, kLeading | (kLeading >> 1) | (fraction << (63 - fractionBits)));
+      if (fraction == 0) return make(field16(sign | 0x7fff), kLeading);
+      return make(field16(sign | 0x7fff),
+                  kLeading | (kLeading >> 1) | (fraction << (63 - fractionBits)));
     }
     if (field == 0) {
-      if (fraction == 0) return make(sign, 0);
+      if (fraction == 0) return make(field16(sign), 0);
       const int shift = std::countl_zero(fraction);
       // fraction * 2^(1 - bias - fractionBits), its top bit at 63 - shift.
       const int exponent = 63 - shift + 1 - bias - fractionBits;
-      return make(static_cast<std::uint16_t>(sign | (exponent + 16383)), fraction << shift);
+      return make(field16(sign | (exponent + 16383)), fraction << shift);
     }
-    return make(static_cast<std::uint16_t>(sign | (field - bias + 16383)),
+    return make(field16(sign | (field - bias + 16383)),
                 kLeading | (fraction << (63 - fractionBits)));
   }
   static constexpr Ext fromFloatBits(std::uint32_t bits) {
