@@ -318,18 +318,12 @@ long double Ext::toLongDouble() const {
 }
 #endif
 
-Ext operator+(Ext a, Ext b) {
+Ext Ext::addGeneral(Ext a, Ext b) {
   if (a.isNaN() || b.isNaN()) return Access::propagate(a, b);
   return Access::add(a, b);
 }
 
-Ext operator-(Ext a, Ext b) {
-  // A NaN operand keeps its sign: only a number is negated.
-  if (a.isNaN() || b.isNaN()) return Access::propagate(a, b);
-  return Access::add(a, -b);
-}
-
-Ext operator*(Ext a, Ext b) {
+Ext Ext::multiplyGeneral(Ext a, Ext b) {
   return Access::mul(a, b);
 }
 
