@@ -75,8 +75,9 @@ class Mpfr {
   }
   Ext value() {
     if (mpfr_nan_p(v_)) return Ext(std::numeric_limits<float>::quiet_NaN());
-    if (mpfr_inf_p(v_)) return Ext(mpfr_sgn(v_) < 0 ? -std::numeric_limits<float>::infinity()
-                                                    : std::numeric_limits<float>::infinity());
+    if (mpfr_inf_p(v_))
+      return Ext(mpfr_sgn(v_) < 0 ? -std::numeric_limits<float>::infinity()
+                                  : std::numeric_limits<float>::infinity());
     if (mpfr_zero_p(v_)) return mpfr_signbit(v_) ? -Ext(0) : Ext(0);
     mpz_t z;
     mpz_init(z);
@@ -276,8 +277,8 @@ TEST(Elementary, SpecialValues) {
   const Ext nan = Ext(std::numeric_limits<float>::quiet_NaN());
   const Ext minSub = Ext::fromParts(false, -16445, 1);
   const Ext max = Ext::fromParts(false, 16320, ~uint64_t{0});
-  for (Function f : {Function::sin, Function::cos, Function::atan, Function::exp2,
-                     Function::log2}) {
+  for (Function f :
+       {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
     EXPECT_TRUE(call(f, nan).isNaN()) << nameOf(f);
     Failures failures;
     for (Ext v : {Ext(0), -Ext(0), minSub, -minSub, max, -max, Ext(1), Ext(-1), Ext(0.5),
@@ -306,8 +307,8 @@ TEST(Elementary, PreciseEvaluationsAgreeWithMpfr) {
   std::mt19937_64 rng(7);
   int failures = 0;
   for (int i = 0; i < 3000 / kScale; ++i) {
-    for (Function f : {Function::sin, Function::cos, Function::atan, Function::exp2,
-                       Function::log2}) {
+    for (Function f :
+         {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
       Ext x;
       switch (f) {
         case Function::exp2:
@@ -337,8 +338,8 @@ TEST(Elementary, PreciseEvaluationsAgreeWithMpfr) {
 // The fast evaluations stay well inside the error bound their rounding test assumes.
 TEST(Elementary, FastEvaluationsKeepTheirErrorBound) {
   std::mt19937_64 rng(8);
-  for (Function f : {Function::sin, Function::cos, Function::atan, Function::exp2,
-                     Function::log2}) {
+  for (Function f :
+       {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
     double worst = 0;
     for (int i = 0; i < 40000 / kScale; ++i) {
       Ext x;
