@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libsdl2-dev libmpfr-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev)
+  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev clang-tidy
+    lintian dpkg-dev file man-db)
 fi
 
 missing=()

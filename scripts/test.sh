@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the benchmarks once
-# (as a smoke run). Installs missing Debian packages first.
+# benchmarks once (as a smoke run), a build with the software arithmetic compared with it, the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers. Installs
+# missing Debian packages first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -20,22 +21,35 @@ if [[ -z "${DISPLAY:-}" ]]; then
   done
 fi
 
-echo "== release build"
-cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/test" -j"$jobs"
+cd "$root"
+echo "== release build (warnings as errors)"
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$jobs"
 echo "== tests"
-(cd "$root/build/test" && ctest --output-on-failure -j"$jobs")
+ctest --preset test -j"$jobs"
 echo "== benchmarks (smoke run)"
 "$root/build/test/torvel_bench" --benchmark_min_time=0.01 >/dev/null
+echo "== static analysis"
+"$root/scripts/tidy.sh" "$root/build/test"
+echo "== install layout and Debian package"
+"$root/scripts/check-package.sh" "$root/build/test"
+
+# The software implementation of the intermediate format, forced on this machine: its own tests,
+# then the curve export, pages and traces, which must be the hardware build's byte for byte.
+echo "== software-arithmetic build"
+cmake -S "$root" -B "$root/build/software" -DCMAKE_BUILD_TYPE=Release -DTORVEL_SOFTWARE_EXT=ON \
+  -DTORVEL_BUILD_BENCH=OFF -DTORVEL_BUILD_SDL=OFF >/dev/null
+cmake --build "$root/build/software" -j"$jobs"
+echo "== tests of the software-arithmetic build"
+(cd "$root/build/software" && ctest --output-on-failure -j"$jobs")
+echo "== software against hardware arithmetic, byte for byte"
+"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software/torvel"
 
 echo "== sanitizer build"
-cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTORVEL_SANITIZE=ON \
-  -DTORVEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build/sanitize" -j"$jobs"
+cmake --preset asan-ubsan >/dev/null
+cmake --build --preset asan-ubsan -j"$jobs"
 echo "== tests under the sanitizers"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
+ctest --preset asan-ubsan -j"$jobs"
 echo "== fuzzing (a few seconds per target)"
 "$root/scripts/fuzz.sh" "${TORVEL_FUZZ_SECONDS:-10}"
 echo "== all tests passed"

@@ -177,7 +177,7 @@ std::string numberText(Ext value) {
   // as ".1" and 9999999999999999.5 as "1E+016", so the text always shows exactly what the
   // digits say and never needs a 17th digit.
   if (exponent >= -1 && exponent < kSignificantDigits) {
-    const auto intDigits = static_cast<std::size_t>(exponent + 1);
+    const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
     text.append(digits, 0, intDigits);
     appendFraction(text, std::string_view(digits).substr(intDigits));
   } else {

@@ -31,7 +31,7 @@ struct Recorded {
 // Records every step of the cycle without drawing, and stops after `steps` steps.
 class RecordingView final : public ComputingView {
  public:
-  explicit RecordingView(long steps) : steps_(steps) {}
+  explicit RecordingView(long limit) : steps_(limit) {}
   void selectPages(const RunState& run) override { pages.push_back(run.activePage); }
   void contactNotice() override { ++contacts; }
   void stepDone(const StepRecord& r) override {
