@@ -335,6 +335,30 @@ TEST(Elementary, PreciseEvaluationsAgreeWithMpfr) {
   EXPECT_EQ(failures, 0);
 }
 
+// Arguments whose exact results lie within a few millionths of a unit of a rounding boundary,
+// found by a search with MPFR (tools/elementary_hard_cases.cpp): the fast evaluation cannot
+// settle them, the precise one must.
+TEST(Elementary, HardCasesNearRoundingBoundaries) {
+  struct Case {
+    Function f;
+    bool negative;
+    int exponent2;
+    uint64_t significand;
+  };
+  const Case cases[] = {
+#include "numeric/elementary_hard_cases.inc"
+  };
+  const uint64_t before = num::detail::preciseEvaluations();
+  Failures failures;
+  for (const Case& c : cases) {
+    const Ext x = Ext::fromParts(c.negative, c.exponent2, c.significand);
+    EXPECT_LT(boundaryDistance(c.f, x), 1e-4) << nameOf(c.f) << "(" << x << ")";
+    failures.check(c.f, x);
+  }
+  EXPECT_EQ(failures.count, 0);
+  EXPECT_GE(num::detail::preciseEvaluations() - before, std::size(cases) / 2);
+}
+
 // The fast evaluations stay well inside the error bound their rounding test assumes.
 TEST(Elementary, FastEvaluationsKeepTheirErrorBound) {
   std::mt19937_64 rng(8);
