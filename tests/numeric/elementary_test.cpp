@@ -272,6 +272,27 @@ TEST(Elementary, LogarithmsOverTheModelsRangeAndBeyond) {
   EXPECT_EQ(failures.count, 0);
 }
 
+// The general power the model takes every step, (1 - e^2)^1.5: 2^(1.5 log2 base), rounded to
+// Ext between the steps, each step correctly rounded.
+TEST(Elementary, FractionalPowerRoundsEachStep) {
+  std::mt19937_64 rng(9);
+  int failures = 0;
+  for (int i = 0; i < 100000 / kScale; ++i) {
+    const Ext e = Ext(std::uniform_real_distribution<float>(0, 0.999f)(rng));
+    const Ext base = 1 - e * e;
+    const Ext want = reference(Function::exp2, Ext(1.5) * reference(Function::log2, base));
+    const Ext got = num::power(base, Ext(1.5));
+    if (!sameBits(got, want) && ++failures <= 10) {
+      ADD_FAILURE() << "(1 - " << e << "^2)^1.5 = " << got << ", stepwise rounded " << want;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(num::power(Ext(1), Ext(1.5)), Ext(1));
+  // Large results overflow to a fault; tiny ones fade into the subnormals and zero silently.
+  EXPECT_THROW(num::power(Ext(1e300), Ext(1e10)), RunError);
+  EXPECT_EQ(num::power(Ext(0.5), Ext(20000.5)), Ext(0));
+}
+
 TEST(Elementary, SpecialValues) {
   const Ext inf = Ext(std::numeric_limits<float>::infinity());
   const Ext nan = Ext(std::numeric_limits<float>::quiet_NaN());
