@@ -37,13 +37,12 @@ echo "== install layout and Debian package"
 # The software implementation of the intermediate format, forced on this machine: its own tests,
 # then the curve export, pages and traces, which must be the hardware build's byte for byte.
 echo "== software-arithmetic build"
-cmake -S "$root" -B "$root/build/software" -DCMAKE_BUILD_TYPE=Release -DTORVEL_SOFTWARE_EXT=ON \
-  -DTORVEL_BUILD_BENCH=OFF -DTORVEL_BUILD_SDL=OFF >/dev/null
-cmake --build "$root/build/software" -j"$jobs"
+cmake --preset software-ext >/dev/null
+cmake --build --preset software-ext -j"$jobs"
 echo "== tests of the software-arithmetic build"
-(cd "$root/build/software" && ctest --output-on-failure -j"$jobs")
+ctest --preset software-ext -j"$jobs"
 echo "== software against hardware arithmetic, byte for byte"
-"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software/torvel"
+"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software-ext/torvel"
 
 echo "== sanitizer build"
 cmake --preset asan-ubsan >/dev/null

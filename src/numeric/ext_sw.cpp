@@ -43,6 +43,11 @@ int countLeadingZeros(U128 v) {
   return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
+// high * 2^64 + low.
+U128 join(std::uint64_t high, std::uint64_t low) {
+  return U128{high} * (U128{1} << 64) + low;
+}
+
 // v shifted right by `shift` bits, with any bit shifted out kept in the lowest bit.
 U128 shiftRightSticky(U128 v, int shift) {
   if (shift <= 0) return v;
@@ -173,7 +178,7 @@ struct Access {
       const U128 twice = U128{r} << 1;
       below = twice > y.m ? kLeading | 1 : (twice == y.m ? kLeading : 1);
     }
-    return round(negative, x.exp - y.exp - shift - 64, (U128{q} << 64) | below);
+    return round(negative, x.exp - y.exp - shift - 64, join(q, below));
   }
 
   // floor(sqrt(n)) for n of 127 or 128 bits.
@@ -204,7 +209,7 @@ struct Access {
     const U128 remainder = n - U128{root} * root;
     // The root is never exactly half-way between two integers.
     const std::uint64_t below = remainder == 0 ? 0 : (remainder > root ? kLeading | 1 : 1);
-    return round(false, (x.exp - shift) / 2 - 64, (U128{root} << 64) | below);
+    return round(false, (x.exp - shift) / 2 - 64, join(root, below));
   }
 
   // The bits of a binary format with `precision` significand bits (the leading one hidden) and
@@ -286,7 +291,7 @@ struct Access {
 Ext Ext::fromParts(bool negative, int exponent2, std::uint64_t significand) {
   if (significand == 0) return Access::zero(negative);
   return Access::round(negative, clamp(static_cast<long long>(exponent2) - 64),
-                       U128{significand} << 64);
+                       join(significand, 0));
 }
 
 float Ext::toFloat() const {
@@ -313,18 +318,12 @@ long double Ext::toLongDouble() const {
 }
 #endif
 
-Ext operator+(Ext a, Ext b) {
+Ext Ext::addGeneral(Ext a, Ext b) {
   if (a.isNaN() || b.isNaN()) return Access::propagate(a, b);
   return Access::add(a, b);
 }
 
-Ext operator-(Ext a, Ext b) {
-  // A NaN operand keeps its sign: only a number is negated.
-  if (a.isNaN() || b.isNaN()) return Access::propagate(a, b);
-  return Access::add(a, -b);
-}
-
-Ext operator*(Ext a, Ext b) {
+Ext Ext::multiplyGeneral(Ext a, Ext b) {
   return Access::mul(a, b);
 }
 
