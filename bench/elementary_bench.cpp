@@ -23,7 +23,7 @@ std::vector<Ext> arguments(Function f, bool wide) {
       case Function::sin:
       case Function::cos:
         x = wide ? Ext::fromParts(false, static_cast<int>(rng() % 16000) - 63, rng() | 1ULL << 63)
-                 : Ext(u * 700 - 350);
+                 : Ext(u * 20 - 7);  // the anomaly, plus the periapsis
         break;
       case Function::atan:
         x = wide

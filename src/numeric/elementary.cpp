@@ -122,13 +122,31 @@ SinCosEntry sinCosEntry(const PairBits& sinBits, const PairBits& cosBits) {
   return e;
 }
 
+// arctan at c = j/256 and its Taylor coefficients there (c[n] of t^n).
+struct AtanEntry {
+  Ext a, aLo, c1, c1Lo;
+  Ext c[12];
+};
+
 struct Tables {
   std::array<SinCosEntry, 207> sinCos = [] {
     std::array<SinCosEntry, 207> t;
     for (std::size_t i = 0; i < t.size(); ++i) t[i] = sinCosEntry(kSinTable[i], kCosTable[i]);
     return t;
   }();
-  std::array<DE, 257> atan = pairTable(kAtanTable);
+  std::array<AtanEntry, 257> atan = [] {
+    std::array<AtanEntry, 257> t;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      const DE a = make(kAtanTable[j]);
+      const DE c1 = make(kAtanTaylor[j][0]);
+      t[j].a = a.hi;
+      t[j].aLo = a.lo;
+      t[j].c1 = c1.hi;
+      t[j].c1Lo = c1.lo;
+      for (int n = 2; n <= 11; ++n) t[j].c[n] = make(kAtanTaylor[j][n - 1].hi);
+    }
+    return t;
+  }();
   std::array<DE, 256> exp2 = pairTable(kExp2Table);
   std::array<DE, 193> log = pairTable(kLogTable);
   std::array<Ext, 193> logReciprocal = [] {
@@ -143,6 +161,25 @@ struct Tables {
   std::array<Ext, 5> halfPiPiece = [] {
     std::array<Ext, 5> t;
     for (int i = 0; i < 5; ++i) t[i] = Ext::fromParts(false, -31 - 32 * i, kHalfPiWords[i]);
+    return t;
+  }();
+  // pi/2 in pieces of 58, 58 and 64 bits (the last rounded), for the reduction of arguments
+  // below 50, where k <= 32 times a 58-bit piece is exact.
+  std::array<Ext, 3> halfPiShort = [] {
+    const auto bits = [](int from, int count) {  // bits from .. from + count - 1 of pi/2
+      uint64_t v = 0;
+      for (int i = from; i < from + count; ++i) {
+        v = (v << 1) | ((kHalfPiWords[i / 32] >> (31 - i % 32)) & 1);
+      }
+      return v;
+    };
+    // Bit i weighs 2^-i (bit 0 is the whole part).
+    std::array<Ext, 3> t;
+    t[0] = Ext::fromParts(false, -57, bits(0, 58));
+    t[1] = Ext::fromParts(false, -115, bits(58, 58));
+    const uint64_t last = bits(116, 64);
+    // Rounded to nearest by the next bit.
+    t[2] = Ext::fromParts(false, -179, last) + Ext::fromParts(false, -180, bits(180, 1));
     return t;
   }();
   // 2/pi, truncated to 64 bits: only used to choose the multiple of pi/2.
@@ -179,7 +216,7 @@ const Tables kT;
 // The error bounds of the fast evaluations (relative, with a margin of about 4 over the
 // analysis and over the largest error the tests measure against MPFR).
 const Ext kEpsSinCos = Ext::fromParts(false, -78, 1);
-const Ext kEpsAtan = Ext::fromParts(false, -79, 1);
+const Ext kEpsAtan = Ext::fromParts(false, -78, 1);
 const Ext kEpsExp2 = Ext::fromParts(false, -79, 1);
 const Ext kEpsLog2 = Ext::fromParts(false, -79, 1);
 // The reduction by pi/2 must leave at most this relative error in the reduced argument.
@@ -701,6 +738,17 @@ thread_local uint64_t preciseCount = 0;
 // x = k pi/2 + r for pi/4 < x (finite): r to kEpsReduction relative, k mod 4. False when r is
 // too small for that (x very near a multiple of pi/2).
 [[gnu::always_inline]] inline bool reduceFast(Ext x, DE& r, int& quadrant) {
+  if (x < Ext(50)) {  // the model's angles: three pieces, 180 bits of pi/2
+    Ext k;
+    const long long ki = nearestWhole(x * kT.twoOverPi, k);
+    const auto& Q = kT.halfPiShort;
+    const DE s = twoSum(x - k * Q[0], -(k * Q[1]));  // both exact
+    r = fastTwoSum(s.hi, s.lo - k * Q[2]);
+    // pi/2 is short by less than 2^-180 and the sums err by 2^-126 of r: within 2^-84 of r
+    // while r stays above 2^-80.
+    quadrant = static_cast<int>(ki & 3);
+    return fabs(r.hi) >= kT.pow2[80];
+  }
   if (x < Ext(1073741824)) {  // 2^30: k times a 32-bit piece of pi/2 is exact
     Ext k;
     const long long ki = nearestWhole(x * kT.twoOverPi, k);
@@ -726,13 +774,15 @@ thread_local uint64_t preciseCount = 0;
   return kT.pow2[120] <= kEpsReduction * fabs(r.hi);
 }
 
-// sin r and cos r for |r| <= 0.81, as pairs within about 2^-80 relative.
-[[gnu::always_inline]] inline void sinCosPoly(DE r, DE& sinr, DE& cosr) {
-  const bool negative = r.hi < Ext(0);
+// sin |r| and cos r for |r| <= 0.81, as pairs within about 2^-80 relative; `negative` tells
+// that r < 0 (sin r = -sin |r|).
+[[gnu::always_inline]] inline void sinCosPoly(DE r, DE& sinr, DE& cosr, bool& negative) {
+  negative = r.hi < Ext(0);
   if (negative) r = neg(r);
   // r = a + t with a = j/256 from the table, |t| <= 2^-9.
-  const long long j = nearestWhole(r.hi * Ext(256));
-  const DE t = fastTwoSum(r.hi - Ext(j) * kT.pow2[8], r.lo);  // r.hi - a is exact
+  Ext whole;
+  const long long j = nearestWhole(r.hi * Ext(256), whole);
+  const DE t = fastTwoSum(r.hi - whole * kT.pow2[8], r.lo);  // r.hi - a is exact
   const SinCosEntry& e = kT.sinCos[static_cast<std::size_t>(j)];
   // t.hi in halves of 32 bits: the products with the tables' 32-bit leading halves are exact.
   const Ext ct = t.hi * kSplit;
@@ -747,49 +797,43 @@ thread_local uint64_t preciseCount = 0;
   const DE s = fastTwoSum(e.sin, e.cos1 * t1);
   sinr = fastTwoSum(s.hi, s.lo + (e.sinLo + e.cos1 * t2 + e.cos2 * t.hi + e.cos * t.lo +
                                   (e.cos * st3 - e.sin * cm)));
-  if (negative) sinr = neg(sinr);
   // cos(a + t) = C - S t - (C cm + S st3)
   const DE c = fastTwoSum(e.cos, -(e.sin1 * t1));
   cosr = fastTwoSum(c.hi, c.lo + (e.cosLo - e.sin1 * t2 - e.sin2 * t.hi - e.sin * t.lo -
                                   (e.cos * cm + e.sin * st3)));
 }
 
-// sin x and cos x as pairs within kEpsSinCos relative; false where the reduction falls short.
-[[gnu::always_inline]] inline bool fastSinCos(Ext x, DE& sinx, DE& cosx) {
-  const bool negative = x < Ext(0);
+// The reduction and both polynomials: sin x = (sinNegative ? -1 : 1) * (swap ? c : s) and
+// cos x = (cosNegative ? -1 : 1) * (swap ? s : c). False where the reduction falls short.
+struct SinCosParts {
+  DE s, c;
+  bool swap, sinNegative, cosNegative;
+};
+[[gnu::always_inline]] inline bool sinCosParts(Ext x, SinCosParts& p) {
   const Ext ax = fabs(x);
   DE r{ax, Ext(0)};
   int quadrant = 0;
   if (ax > kT.quarterPi && !reduceFast(ax, r, quadrant)) return false;
-  DE s, c;
-  sinCosPoly(r, s, c);
-  // sin x = [s, c, -s, -c][quadrant], cos x = [c, -s, -c, s][quadrant].
-  switch (quadrant) {
-    case 0:
-      sinx = s;
-      cosx = c;
-      break;
-    case 1:
-      sinx = c;
-      cosx = neg(s);
-      break;
-    case 2:
-      sinx = neg(s);
-      cosx = neg(c);
-      break;
-    default:
-      sinx = neg(c);
-      cosx = s;
-      break;
+  bool rNegative;
+  sinCosPoly(r, p.s, p.c, rNegative);
+  // sin x = [s, c, -s, -c][quadrant], cos x = [c, -s, -c, s][quadrant] (s = sin r, c = cos r).
+  p.swap = (quadrant & 1) != 0;
+  p.sinNegative = (quadrant >= 2) != (x < Ext(0));
+  p.cosNegative = quadrant == 1 || quadrant == 2;
+  // sin r carries the sign of r wherever it stands.
+  if (p.swap) {
+    p.cosNegative = p.cosNegative != rNegative;
+  } else {
+    p.sinNegative = p.sinNegative != rNegative;
   }
-  if (negative) sinx = neg(sinx);
   return true;
 }
 
 bool fastSinCos(Ext x, bool cosine, detail::FastResult& out) {
-  DE s, c;
-  if (!fastSinCos(x, s, c)) return false;
-  const DE v = cosine ? c : s;
+  SinCosParts p;
+  if (!sinCosParts(x, p)) return false;
+  DE v = cosine != p.swap ? p.c : p.s;
+  if (cosine ? p.cosNegative : p.sinNegative) v = neg(v);
   out = {v.hi, v.lo, kEpsSinCos, 0};
   return true;
 }
@@ -805,13 +849,18 @@ thread_local SinCosMemo sinCosMemo;
 [[gnu::always_inline]] inline const SinCosMemo& sinCosOf(Ext x) {
   SinCosMemo& m = sinCosMemo;
   if (!(m.x == x)) {
-    DE s, c;
     m.x = x;
-    if (fastSinCos(x, s, c)) {
-      m.sin = s.hi;
-      m.cos = c.hi;
-      m.sinDecided = roundsToHi(s, kEpsSinCos);
-      m.cosDecided = roundsToHi(c, kEpsSinCos);
+    SinCosParts p;
+    if (sinCosParts(x, p)) {
+      // The rounding test does not depend on the sign.
+      const bool sDecided = roundsToHi(p.s, kEpsSinCos);
+      const bool cDecided = roundsToHi(p.c, kEpsSinCos);
+      const Ext sinAbs = p.swap ? p.c.hi : p.s.hi;
+      const Ext cosAbs = p.swap ? p.s.hi : p.c.hi;
+      m.sin = p.sinNegative ? -sinAbs : sinAbs;
+      m.cos = p.cosNegative ? -cosAbs : cosAbs;
+      m.sinDecided = p.swap ? cDecided : sDecided;
+      m.cosDecided = p.swap ? sDecided : cDecided;
     } else {
       m.sinDecided = m.cosDecided = false;
     }
@@ -819,28 +868,23 @@ thread_local SinCosMemo sinCosMemo;
   return m;
 }
 
-// arctan y for 0 <= y <= 1 (a pair), within about 2^-80 relative.
+// arctan y for 0 <= y <= 1 (a pair), within about 2^-80 relative: the Taylor series at the
+// nearest c = j/256, |t| = |y - c| <= 2^-9.
 [[gnu::always_inline]] inline DE atanUnit(DE y) {
-  const long long j = nearestWhole(y.hi * Ext(256));
-  DE u = y;
-  if (j != 0) {
-    // arctan y = arctan c + arctan((y - c) / (1 + y c)), c = j/256.
-    const Ext c = Ext(j) * kT.pow2[8];
-    const DE num = fastTwoSum(y.hi - c, y.lo);  // y.hi - c is exact
-    const DE p = twoProd(y.hi, c);
-    const DE d1 = fastTwoSum(Ext(1), p.hi);
-    const DE den = fastTwoSum(d1.hi, d1.lo + p.lo + y.lo * c);
-    const Ext q1 = num.hi / den.hi;
-    const DE qd = twoProd(q1, den.hi);
-    const Ext rest = (((num.hi - qd.hi) - qd.lo) + num.lo) - q1 * den.lo;
-    u = fastTwoSum(q1, rest / den.hi);
-  }
-  const DE A = kT.atan[static_cast<std::size_t>(j)];
-  const Ext* inv = kT.inv;
-  const Ext z = u.hi * u.hi;
-  const Ext tail = -(u.hi * z) * (inv[3] - z * (inv[5] - z * (inv[7] - z * inv[9])));
-  const DE s = twoSum(A.hi, u.hi);
-  return fastTwoSum(s.hi, s.lo + (A.lo + u.lo + tail));
+  Ext whole;
+  const long long j = nearestWhole(y.hi * Ext(256), whole);
+  const DE t = fastTwoSum(y.hi - whole * kT.pow2[8], y.lo);  // y.hi - c is exact
+  const AtanEntry& e = kT.atan[static_cast<std::size_t>(j)];
+  const Ext th = t.hi;
+  // t^2 (c2 + t (c3 + ... + t c11)) to Ext precision.
+  Ext tail = e.c[11];
+  for (int n = 10; n >= 2; --n) tail = e.c[n] + th * tail;
+  tail = th * th * tail;
+  // arctan(c + t) = A + c1 t + tail; |A| > |c1 t| unless A = 0.
+  const DE p = twoProd(th, e.c1);
+  const DE s = fastTwoSum(e.a, p.hi);
+  return fastTwoSum(
+      s.hi, s.lo + (e.aLo + p.lo + th * e.c1Lo + t.lo * (e.c1 + Ext(2) * e.c[2] * th) + tail));
 }
 
 [[gnu::always_inline]] inline bool fastAtan(Ext x, detail::FastResult& out) {
