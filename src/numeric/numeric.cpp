@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "numeric/bridge.h"
-
 namespace torvel {
 
 RunError::RunError(ErrorCode code, int stopPosition)
