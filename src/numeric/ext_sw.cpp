@@ -43,6 +43,24 @@ int countLeadingZeros(U128 v) {
   return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
+// n / d and its remainder, for a quotient that fits 64 bits (n < d * 2^64).
+std::uint64_t divide(U128 n, std::uint64_t d, std::uint64_t& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The processor divides 128 by 64 bits in one instruction; the library's general routine
+  // takes several times as long.
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  __asm__("divq %4"
+          : "=a"(q), "=d"(r)
+          : "a"(static_cast<std::uint64_t>(n)), "d"(static_cast<std::uint64_t>(n >> 64)), "rm"(d));
+  remainder = r;
+  return q;
+#else
+  remainder = static_cast<std::uint64_t>(n % d);
+  return static_cast<std::uint64_t>(n / d);
+#endif
+}
+
 // high * 2^64 + low.
 U128 join(std::uint64_t high, std::uint64_t low) {
   return U128{high} * (U128{1} << 64) + low;
@@ -169,8 +187,8 @@ struct Access {
     // The dividend shifted so that the quotient has exactly 64 bits.
     const int shift = x.m >= y.m ? 63 : 64;
     const U128 dividend = U128{x.m} << shift;
-    const auto q = static_cast<std::uint64_t>(dividend / y.m);
-    const auto r = static_cast<std::uint64_t>(dividend % y.m);
+    std::uint64_t r = 0;
+    const std::uint64_t q = divide(dividend, y.m, r);
     // The remainder as a round bit (at least half a unit) and a sticky bit (more than that,
     // or anything at all below half).
     std::uint64_t below = 0;
@@ -214,7 +232,8 @@ struct Access {
 
   // The bits of a binary format with `precision` significand bits (the leading one hidden) and
   // `exponentBits` exponent bits nearest to v, ties to even.
-  static std::uint64_t narrow(Ext v, int precision, int exponentBits) {
+  template <int precision, int exponentBits>
+  static std::uint64_t narrow(Ext v) {
     const int bias = (1 << (exponentBits - 1)) - 1;
     const std::uint64_t sign = static_cast<std::uint64_t>(v.signBit())
                                << (precision - 1 + exponentBits);
@@ -295,11 +314,11 @@ Ext Ext::fromParts(bool negative, int exponent2, std::uint64_t significand) {
 }
 
 float Ext::toFloat() const {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(Access::narrow(*this, 24, 8)));
+  return std::bit_cast<float>(static_cast<std::uint32_t>(Access::narrow<24, 8>(*this)));
 }
 
 double Ext::toDouble() const {
-  return std::bit_cast<double>(Access::narrow(*this, 53, 11));
+  return std::bit_cast<double>(Access::narrow<53, 11>(*this));
 }
 
 #if defined(TORVEL_EXT_HAVE_X87)

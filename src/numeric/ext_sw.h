@@ -176,7 +176,16 @@ class Ext {
   static bool addNormals(Ext a, Ext b, Ext& result) {
     int fa = a.se_ & 0x7fff;
     int fb = b.se_ & 0x7fff;
-    if (fa == 0 || fb == 0 || fa == 0x7fff || fb == 0x7fff) return false;
+    if (fa == 0x7fff || fb == 0x7fff) return false;
+    if (fa == 0 || fb == 0) {
+      // Beside a zero the other operand is the exact sum; two zeros and two subnormals are
+      // the general case's.
+      const bool zeroA = fa == 0 && a.sig_ == 0;
+      const bool zeroB = fb == 0 && b.sig_ == 0;
+      if (zeroA == zeroB) return false;
+      result = zeroA ? b : a;
+      return true;
+    }
     if (fa < fb || (fa == fb && a.sig_ < b.sig_)) {
       const Ext t = a;
       a = b;
@@ -186,10 +195,15 @@ class Ext {
       fb = f;
     }
     const int distance = fa - fb;
-    // Beyond 63 bits the smaller operand is shifted out in part; the general case keeps it.
-    if (distance > 63) return false;
     const Wide big = static_cast<Wide>(a.sig_) << 63;
-    const Wide small = (static_cast<Wide>(b.sig_) << 63) >> distance;
+    // The smaller operand aligned; beyond 63 bits, what is shifted out is kept as a sticky
+    // lowest bit, far below the rounding position.
+    Wide small = 1;
+    if (distance < 127) {
+      const Wide aligned = static_cast<Wide>(b.sig_) << 63;
+      small = aligned >> distance;
+      if (distance > 63 && (aligned & ((static_cast<Wide>(1) << distance) - 1)) != 0) small |= 1;
+    }
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     int field = fa;
