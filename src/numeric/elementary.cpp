@@ -776,7 +776,8 @@ thread_local uint64_t preciseCount = 0;
 
 // sin |r| and cos r for |r| <= 0.81, as pairs within about 2^-80 relative; `negative` tells
 // that r < 0 (sin r = -sin |r|).
-[[gnu::always_inline]] inline void sinCosPoly(DE r, DE& sinr, DE& cosr, bool& negative) {
+[[gnu::always_inline]] inline void sinCosPoly(DE r, DE& sinr, DE& cosr, bool& negative,
+                                              bool needSin = true, bool needCos = true) {
   negative = r.hi < Ext(0);
   if (negative) r = neg(r);
   // r = a + t with a = j/256 from the table, |t| <= 2^-9.
@@ -793,14 +794,18 @@ thread_local uint64_t preciseCount = 0;
   const Ext z = t.hi * t.hi;
   const Ext st3 = -(t.hi * z) * (f[3] - z * (f[5] - z * f[7]));
   const Ext cm = z * (f[2] - z * (f[4] - z * f[6]));
-  // sin(a + t) = S + C t + (C st3 - S cm); |S| > |C t| unless S = 0.
-  const DE s = fastTwoSum(e.sin, e.cos1 * t1);
-  sinr = fastTwoSum(s.hi, s.lo + (e.sinLo + e.cos1 * t2 + e.cos2 * t.hi + e.cos * t.lo +
-                                  (e.cos * st3 - e.sin * cm)));
-  // cos(a + t) = C - S t - (C cm + S st3)
-  const DE c = fastTwoSum(e.cos, -(e.sin1 * t1));
-  cosr = fastTwoSum(c.hi, c.lo + (e.cosLo - e.sin1 * t2 - e.sin2 * t.hi - e.sin * t.lo -
-                                  (e.cos * cm + e.sin * st3)));
+  if (needSin) {
+    // sin(a + t) = S + C t + (C st3 - S cm); |S| > |C t| unless S = 0.
+    const DE s = fastTwoSum(e.sin, e.cos1 * t1);
+    sinr = fastTwoSum(s.hi, s.lo + (e.sinLo + e.cos1 * t2 + e.cos2 * t.hi + e.cos * t.lo +
+                                    (e.cos * st3 - e.sin * cm)));
+  }
+  if (needCos) {
+    // cos(a + t) = C - S t - (C cm + S st3)
+    const DE c = fastTwoSum(e.cos, -(e.sin1 * t1));
+    cosr = fastTwoSum(c.hi, c.lo + (e.cosLo - e.sin1 * t2 - e.sin2 * t.hi - e.sin * t.lo -
+                                    (e.cos * cm + e.sin * st3)));
+  }
 }
 
 // The reduction and both polynomials: sin x = (sinNegative ? -1 : 1) * (swap ? c : s) and
@@ -809,13 +814,15 @@ struct SinCosParts {
   DE s, c;
   bool swap, sinNegative, cosNegative;
 };
-[[gnu::always_inline]] inline bool sinCosParts(Ext x, SinCosParts& p) {
+// sinOnly leaves out the polynomial the sine does not need.
+[[gnu::always_inline]] inline bool sinCosParts(Ext x, SinCosParts& p, bool sinOnly = false) {
   const Ext ax = fabs(x);
   DE r{ax, Ext(0)};
   int quadrant = 0;
   if (ax > kT.quarterPi && !reduceFast(ax, r, quadrant)) return false;
   bool rNegative;
-  sinCosPoly(r, p.s, p.c, rNegative);
+  const bool odd = (quadrant & 1) != 0;
+  sinCosPoly(r, p.s, p.c, rNegative, !sinOnly || !odd, !sinOnly || odd);
   // sin x = [s, c, -s, -c][quadrant], cos x = [c, -s, -c, s][quadrant] (s = sin r, c = cos r).
   p.swap = (quadrant & 1) != 0;
   p.sinNegative = (quadrant >= 2) != (x < Ext(0));
@@ -838,7 +845,7 @@ bool fastSinCos(Ext x, bool cosine, detail::FastResult& out) {
   return true;
 }
 
-// The last sine and cosine computed on this thread: the model asks for both of one angle.
+// The last cosine computed on this thread, and the sine of the same angle.
 struct SinCosMemo {
   Ext x = Ext(std::numeric_limits<float>::quiet_NaN());
   Ext sin, cos;
@@ -997,11 +1004,21 @@ const Ext kTiny = Ext::fromParts(false, -32, 1);
 
 }  // namespace
 
+// The cosine computes the sine of its angle too and keeps it, as the model asks for both of one
+// angle, the cosine first; the sine alone computes only itself.
 Ext sin(Ext v) {
   if (!v.isFinite()) return kNaN;
   if (fabs(v) < kTiny) return v;
-  const SinCosMemo& m = sinCosOf(v);
-  if (m.sinDecided) return m.sin;
+  const SinCosMemo& m = sinCosMemo;
+  if (m.x == v) {
+    if (m.sinDecided) return m.sin;
+    return slowPath(detail::Function::sin, v);
+  }
+  SinCosParts p;
+  if (sinCosParts(v, p, true)) {
+    const DE y = p.swap ? p.c : p.s;
+    if (roundsToHi(y, kEpsSinCos)) return p.sinNegative ? -y.hi : y.hi;
+  }
   return slowPath(detail::Function::sin, v);
 }
 
@@ -1053,7 +1070,7 @@ Ext log2(Ext v) {
   if (v.isZero()) return -kInf;
   if (v.isInf()) return v;
   const Ext::Parts p = v.parts();
-  if (std::has_single_bit(p.significand)) {  // a power of two: exact
+  if ((p.significand & (p.significand - 1)) == 0) {  // a power of two: exact
     return Ext(p.exponent - std::countl_zero(p.significand));
   }
   detail::FastResult y;

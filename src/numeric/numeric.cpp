@@ -59,8 +59,15 @@ Ext power(Ext base, Ext exponent) {
     if (exponent < 0) raise(ErrorCode::divisionByZero);
     return 0;
   }
+  // The model raises the same base to the same power in every step: the last result is kept.
+  struct Last {
+    Ext base, exponent, result;
+  };
+  thread_local Last last{Ext(0), Ext(0), Ext(0)};
+  if (base == last.base && exponent == last.exponent) return last.result;
   const Ext result = exp2(exponent * log2(base));
   if (result.isInf()) raise(ErrorCode::overflow);
+  last = {base, exponent, result};
   return result;
 }
 
