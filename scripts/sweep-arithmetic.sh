@@ -31,7 +31,7 @@ for tool in compare convert; do
 done
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvel-sweep.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-jobs="$(nproc)"
+jobs="${TORVEL_JOBS:-$(nproc)}"
 
 # The parameter sets, from a fixed seed so that every sweep tries the same ones: each value
 # typed as a user might type it (2 to 6 significant digits), across and a little beyond the

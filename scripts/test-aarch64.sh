@@ -12,7 +12,7 @@ if [[ $# -ne 1 || ! -x "$1" ]]; then
   exit 2
 fi
 reference="$1"
-jobs="$(nproc)"
+jobs="${TORVEL_JOBS:-$(nproc)}"
 build="$root/build/aarch64"
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
