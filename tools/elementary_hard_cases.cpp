@@ -11,7 +11,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <random>
 #include <vector>
 
@@ -40,7 +40,8 @@ double distance(int f, const Arg& a) {
   mpfr_mul_2si(y, y, 64 - e, MPFR_RNDN);
   mpfr_frac(y, y, MPFR_RNDN);
   mpfr_sub_d(y, y, 0.5, MPFR_RNDN);
-  const double d = std::fabs(mpfr_get_d(y, MPFR_RNDN));
+  mpfr_abs(y, y, MPFR_RNDN);
+  const double d = mpfr_get_d(y, MPFR_RNDN);
   mpfr_clear(x);
   mpfr_clear(y);
   return d;
@@ -81,12 +82,14 @@ int main() {
               break;
           }
           if (v == 0) continue;
-          int e;
-          std::frexp(std::fabs(v), &e);
+          // v = m * 2^e with 1/2 <= |m| < 1, read from the double's encoding (v is normal),
+          // and m * 2^64 with its lowest bits stirred.
+          const auto bits = std::bit_cast<std::uint64_t>(v);
+          const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
           a.negative = v < 0;
           a.exponent2 = e - 64;
-          a.significand =
-              static_cast<std::uint64_t>(std::ldexp(std::fabs(v), 64 - e)) ^ (rng() & 0x7ff);
+          a.significand = ((bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52) << 11;
+          a.significand ^= rng() & 0x7ff;
           a.significand |= std::uint64_t{1} << 63;
         } else {  // far beyond
           switch (f) {
