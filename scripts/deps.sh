@@ -4,11 +4,17 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libgif-dev libsdl2-dev)
+  libpng-dev libgif-dev libsdl2-dev libmpfr-dev)
+foreign=()
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the error stop's box in the window tests is drawn with the X server's fonts.
   packages+=(xvfb xfonts-base xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev
     clang-tidy lintian dpkg-dev file man-db)
+  # The ARM64 cross build, run under qemu-user: the cross compiler and the arm64 libraries
+  # through multiarch (CLI11 is headers only and serves both).
+  packages+=(g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libgmock-dev:arm64
+    libpng-dev:arm64 libgif-dev:arm64 libmpfr-dev:arm64)
+  foreign+=(arm64)
 fi
 
 missing=()
@@ -30,5 +36,10 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+for arch in "${foreign[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${as_root[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

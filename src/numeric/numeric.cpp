@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "numeric/bridge.h"
-
 namespace torvel {
 
 RunError::RunError(ErrorCode code, int stopPosition)
@@ -58,8 +56,15 @@ Ext power(Ext base, Ext exponent) {
     if (exponent < 0) raise(ErrorCode::divisionByZero);
     return 0;
   }
+  // The model raises the same base to the same power in every step: the last result is kept.
+  struct Last {
+    Ext base, exponent, result;
+  };
+  thread_local Last last{Ext(0), Ext(0), Ext(0)};
+  if (base == last.base && exponent == last.exponent) return last.result;
   const Ext result = exp2(exponent * log2(base));
   if (result.isInf()) raise(ErrorCode::overflow);
+  last = {base, exponent, result};
   return result;
 }
 
@@ -71,23 +76,6 @@ int toInt16(Ext v) {
   // switch of the x87 control word that a direct conversion costs: it stalls the processor for
   // longer than the drawing of a small primitive takes.
   return static_cast<int>(r.toDouble());
-}
-
-// BRIDGE, to be replaced: the elementary functions still come from the C library (bridge.h).
-Ext sin(Ext v) {
-  return bridge::sin(v);
-}
-Ext cos(Ext v) {
-  return bridge::cos(v);
-}
-Ext atan(Ext v) {
-  return bridge::atan(v);
-}
-Ext exp2(Ext v) {
-  return bridge::exp2(v);
-}
-Ext log2(Ext v) {
-  return bridge::log2(v);
 }
 
 Ext log10(Ext v) {

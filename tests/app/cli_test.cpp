@@ -1,5 +1,7 @@
 // The command line as a user meets it: the curve export, the headless run and their errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -17,6 +19,8 @@
 #include "platform/png.h"
 #include "screen/error_line.h"
 #include "support/gif_frames.h"
+
+extern char** environ;
 
 namespace {
 
@@ -37,11 +41,21 @@ std::string temp(const std::string& name) {
   return ::testing::TempDir() + "cli_test_" + std::to_string(::getpid()) + "_" + name;
 }
 
+// The program and, in a cross build, the emulator that runs it ("qemu-aarch64 -L ...").
+std::vector<std::string> torvelCommand() {
+  std::vector<std::string> words;
+  std::istringstream runner(TORVEL_RUNNER);
+  for (std::string word; runner >> word;) words.push_back(word);
+  words.push_back(TORVEL_BINARY);
+  return words;
+}
+
 // Runs torvel with the given arguments (already quoted for the shell).
 Result torvel(const std::string& args) {
   const std::string out = temp("stdout"), err = temp("stderr");
-  const std::string command =
-      std::string(TORVEL_BINARY) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+  std::string command;
+  for (const std::string& word : torvelCommand()) command += word + " ";
+  command += args + " >" + out + " 2>" + err + " </dev/null";
   const int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -305,14 +319,21 @@ TEST(Cli, SignalsEndAHeadlessRunCleanly) {
     const std::string dir = temp("signal_dir_" + std::to_string(signalCase));
     std::filesystem::create_directory(dir);
     const std::string csv = dir + "/trace.csv", png = dir + "/page.png", gif = dir + "/run.gif";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      std::freopen("/dev/null", "w", stderr);
-      ::execl(TORVEL_BINARY, TORVEL_BINARY, "--headless", "--keys", "{enter}{wait 1000000000}",
-              "--trace", csv.c_str(), "--capture", png.c_str(), "--record", gif.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    std::vector<std::string> words = torvelCommand();
+    for (const char* arg : {"--headless", "--keys", "{enter}{wait 1000000000}", "--trace"})
+      words.push_back(arg);
+    words.insert(words.end(), {csv, "--capture", png, "--record", gif});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // posix_spawn rather than fork and exec: under qemu-user (a cross build's tests) the child
+    // of a plain fork hangs.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
     // Let it run some steps, then interrupt it (the unfinished trace has no name to wait for).
     ::usleep(300000);
     ::kill(child, signal);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -84,14 +85,37 @@ class Child {
   // named (or to /dev/null when a name is empty).
   Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
         char** env = environ) {
-    const std::string program = resolve(argv.at(0));
+    // A cross build's tests run under an emulator, which must start the program as well.
+    std::vector<std::string> words;
+    std::istringstream runner(TORVEL_RUNNER);
+    if (argv.at(0) == TORVEL_BINARY) {
+      for (std::string word; runner >> word;) words.push_back(word);
+    }
+    const bool emulated = !words.empty();
+    words.insert(words.end(), argv.begin(), argv.end());
+    const std::string program = resolve(words.at(0));
     const std::string outFile = out.empty() ? "/dev/null" : out;
     const std::string errFile = err.empty() ? "/dev/null" : err;
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : words) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const pid_t parent = ::getpid();
     start_ = Clock::now();
+    if (emulated) {
+      // qemu-user hangs in the child of a plain fork of its guest; posix_spawn works there
+      // (without the parent-death signal, which only tidies up after a crashed test).
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+      posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+      if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), env) != 0)
+        pid_ = -1;
+      posix_spawn_file_actions_destroy(&actions);
+      return;
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only system calls from here on.
