@@ -16,7 +16,9 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/interrupts.h"
 #include "platform/headless/key_script.h"
+#ifdef TORVEL_HAVE_PNG
 #include "platform/png.h"
+#endif
 #include "screen/screen_services.h"
 #ifdef TORVEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -111,7 +113,11 @@ int runInteractive(const RunOptions& options) {
   }
   std::optional<platform::CaptureRequest> capture;
   if (!options.capture.empty()) {
+#ifdef TORVEL_HAVE_PNG
     if (auto problem = platform::checkWritable(options.capture)) return usageError(*problem);
+#else
+    return usageError("this build writes no pictures: --capture is not available");
+#endif
     capture = platform::CaptureRequest{
         options.capture, options.capturePage == "0"   ? platform::CapturedPage::page0
                          : options.capturePage == "1" ? platform::CapturedPage::page1

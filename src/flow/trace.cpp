@@ -15,9 +15,16 @@ class Row {
   Row& real(double v) {
     separate();
     char buffer[40];
+#ifdef __cpp_lib_to_chars
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
     text_.append(buffer, result.ptr);
+#else
+    // A standard library without the floating-point to_chars (emscripten's): printf's
+    // conversion is exact as well.
+    const int n = std::snprintf(buffer, sizeof buffer, "%.9g", v);
+    text_.append(buffer, static_cast<std::size_t>(n));
+#endif
     return *this;
   }
   Row& real(std::optional<double> v) {

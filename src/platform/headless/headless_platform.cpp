@@ -4,7 +4,9 @@
 #include <variant>
 
 #include "platform/headless/interrupts.h"
+#ifdef TORVEL_HAVE_PNG
 #include "platform/png.h"
+#endif
 
 namespace torvel::platform {
 
@@ -121,7 +123,12 @@ void HeadlessPlatform::close() {
   const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]
                      : capture_->page == CapturedPage::page1 ? pages_->page[1]
                                                              : pages_->shown();
+#ifdef TORVEL_HAVE_PNG
   captureError_ = writePagePng(page, capture_->path);
+#else
+  (void)page;
+  captureError_ = "cannot write " + capture_->path + ": this build writes no pictures";
+#endif
 }
 
 }  // namespace torvel::platform
