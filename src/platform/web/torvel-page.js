@@ -49,6 +49,10 @@
     ended: null,
     // The session so far as a key script: what was typed and the empty steps between.
     script() { return run ? run.script.join('') : ''; },
+    // Milliseconds from the page's start to the title waiting for Enter, and from the
+    // display's opening to the end of the run.
+    get titleMilliseconds() { return run ? run.titleMilliseconds : undefined; },
+    get runMilliseconds() { return run ? run.runMilliseconds : undefined; },
   };
   window.torvel = torvel;
 
@@ -189,6 +193,7 @@
   Run.prototype.finish = function (status, title, line, sentence) {
     if (this.over) return;
     this.over = true;
+    if (this.openedAt !== undefined) this.runMilliseconds = performance.now() - this.openedAt;
     statusLine.textContent = title;
     document.getElementById('end-title').textContent = title;
     document.getElementById('end-line').textContent = line;
@@ -215,6 +220,7 @@
       },
       open(page0, page1, visual) {
         self.pages = { page0, page1, visual };
+        self.openedAt = performance.now();
         statusLine.textContent = 'Running';
       },
       present() {
@@ -261,6 +267,7 @@
         return new Promise((resolve) => setTimeout(resolve, ms));
       },
       waitEvent() {
+        if (self.titleMilliseconds === undefined) self.titleMilliseconds = performance.now();
         if (self.events.length > 0) return Promise.resolve();
         return new Promise((resolve) => self.wakers.push(resolve));
       },

@@ -1,0 +1,306 @@
+// The web page in a real browser (headless Chromium), against the native program.
+//
+//   node browser_test.mjs --site build/web --torvel build/test/torvel --work DIR
+//
+// Serves the page from a sub-folder of a server bound to 127.0.0.1, and checks:
+// - for a table of key scripts, given as ?keys= and typed as real key events, the page read
+//   back from window.torvel.page() equals the native --headless --capture of the same script,
+//   pixel for pixel (the typed session's own key script, with the steps the browser really
+//   waited, drives the native run);
+// - torvel curve under Node writes the native CSV byte for byte, for a table of parameter sets;
+// - at 4:3 the stars' discs look round on the screen, with square pixels they look flat;
+// - the ends: the error line and the closing shown on the page, Start again, bad parameters.
+// Prints the figures of the run (load to title, unpaced step rate) at the end.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : fallback;
+};
+const site = path.resolve(option('--site', 'build/web'));
+const native = path.resolve(option('--torvel', 'build/test/torvel'));
+const work = fs.mkdtempSync(path.join(option('--work', os.tmpdir()), 'torvel-web-'));
+const browserPath = option('--browser', '/usr/bin/chromium');
+
+const PALETTE = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+  [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+
+// The key scripts of the pixel comparison. Each ends where the page stands still: at a prompt
+// waiting for typing, or at the program's end.
+const SCRIPTS = [
+  { name: 'title screen', keys: '' },
+  { name: 'title with typing', keys: 'abc' },
+  { name: 'inclination prompt', keys: '{enter}{wait 30}1' },
+  { name: 'new inclination, then the eccentricity prompt', keys: '{enter}{wait 20}185{enter}{wait 40}3' },
+  { name: 'a value edited with backspace', keys: '{enter}{wait 10}20.3{bs}{bs}45' },
+  { name: 'radii and eccentricity', keys: '{enter}{wait 5}50.35{enter}{wait 5}30.4{enter}{wait 60}6' },
+  { name: 'the closing screen', keys: '{enter}{wait 25}x' },
+  { name: 'the end after the closing screen', keys: '{enter}{wait 3}X{enter}' },
+  { name: 'an error stop', keys: '{enter}{wait 2}40{enter}' },
+  { name: 'keys without a character in the cycle', keys: '{enter}{wait 5}{f1}{wait 5}{up}{wait 5}7' },
+];
+
+const CURVES = [
+  [],
+  ['--set', 'inclination=85'],
+  ['--set', 'eccentricity=0.3', '--set', 'periapsis=45'],
+  ['--set', 'radius1=0.3', '--set', 'radius2=0.25', '--passes', '2'],
+  ['--set', 'mass-ratio=0.2', '--set', 'luminosity1=0.7'],
+  ['--set', 'inclination=90', '--set', 'radius1=0.45', '--set', 'radius2=0.45'],
+  ['--set', 'eccentricity=0.9', '--set', 'periapsis=270', '--set', 'inclination=88'],
+  ['--set', 'mass-ratio=0'],
+];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures += 1;
+}
+
+// ---- the native side
+function nativeCapture(keys) {
+  const png = path.join(work, `native-${Date.now()}-${Math.random().toString(36).slice(2)}.png`);
+  const r = spawnSync(native, ['--headless', '--keys', keys, '--capture', png], { encoding: 'utf8' });
+  const decoded = PNG.sync.read(fs.readFileSync(png));
+  fs.rmSync(png);
+  const page = new Uint8Array(640 * 350);
+  for (let i = 0; i < page.length; ++i) {
+    const d = decoded.data;
+    const c = PALETTE.findIndex(([r, g, b]) => d[i * 4] === r && d[i * 4 + 1] === g && d[i * 4 + 2] === b);
+    page[i] = c;
+  }
+  return { page, status: r.status, err: r.stderr };
+}
+
+function differences(a, b) {
+  let n = 0;
+  let first = null;
+  for (let i = 0; i < 640 * 350; ++i) {
+    if (a[i] !== b[i]) {
+      if (first === null) first = `first at x ${i % 640}, y ${Math.floor(i / 640)}: ${a[i]} vs ${b[i]}`;
+      n += 1;
+    }
+  }
+  return n === 0 ? '' : `${n} pixels differ, ${first}`;
+}
+
+// ---- the server: build/web under /some/folder/, nothing else
+function serve() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+    '.wasm': 'application/wasm' };
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const prefix = '/classes/astronomy/torvel/';
+    let name = url.pathname.startsWith(prefix) ? url.pathname.slice(prefix.length) : null;
+    if (name === '') name = 'index.html';
+    if (name === null || name.includes('/') || name.startsWith('.') ||
+        !fs.existsSync(path.join(site, name))) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    res.end(fs.readFileSync(path.join(site, name)));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    resolve({ server, base: `http://127.0.0.1:${server.address().port}/classes/astronomy/torvel/` });
+  }));
+}
+
+// ---- the browser side
+async function open(browser, base, query, viewport = { width: 1000, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.goto(base + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => Boolean(window.torvel && window.torvel.ended));
+  return { page, problems };
+}
+
+const pageOf = async (page) => Uint8Array.from(await page.evaluate(() => Array.from(window.torvel.page())));
+
+// Waits until the program stands still at a prompt (no steps for a while) or has ended.
+async function settle(page) {
+  let last = -1;
+  for (let i = 0; i < 200; ++i) {
+    const now = await page.evaluate(() => window.torvel.steps + ':' + window.torvel.script());
+    const over = await page.evaluate(() => document.getElementById('end').hidden === false);
+    if (over || now === last) return;
+    last = now;
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  throw new Error('the program did not come to rest');
+}
+
+// Types a key script as real key events: each key after the one before was taken, each wait
+// as at least that many steps of the program.
+const NAMED = { enter: 'Enter', bs: 'Backspace', tab: 'Tab', esc: 'Escape', up: 'ArrowUp',
+  down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
+  pgup: 'PageUp', pgdn: 'PageDown', ins: 'Insert', del: 'Delete' };
+for (let i = 1; i <= 12; ++i) NAMED['f' + i] = 'F' + i;
+async function typeScript(page, keys) {
+  const items = keys.match(/\{[^}]*\}|./g) || [];
+  for (const item of items) {
+    const taken = await page.evaluate(() => window.torvel.script().length);
+    const wait = /^\{wait (\d+)\}$/.exec(item);
+    if (wait) {
+      const from = await page.evaluate(() => window.torvel.steps);
+      await page.waitForFunction((n) => window.torvel.steps >= n, { polling: 10 }, from + Number(wait[1]));
+      continue;
+    }
+    if (item === '{ctrl-break}') {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Pause');
+      await page.keyboard.up('Control');
+    } else if (item.startsWith('{')) {
+      await page.keyboard.press(NAMED[item.slice(1, -1)]);
+    } else {
+      await page.keyboard.press(item === ' ' ? 'Space' : item);
+    }
+    await page.waitForFunction((n) => window.torvel.script().length > n ||
+      document.getElementById('end').hidden === false, { polling: 10 }, taken);
+  }
+}
+
+const withoutWaits = (keys) => keys.replace(/\{wait \d+\}/g, '');
+
+async function main() {
+  // torvel curve under Node
+  for (const args of CURVES) {
+    const web = spawnSync('node', [path.join(site, 'torvel-curve.js'), 'curve', ...args]);
+    const nat = spawnSync(native, ['curve', ...args]);
+    check(web.status === nat.status && Buffer.compare(web.stdout, nat.stdout) === 0 &&
+      web.stderr.toString() === nat.stderr.toString(),
+      `curve ${args.join(' ') || '(defaults)'}: Node CSV equals native (${nat.stdout.length} bytes, status ${nat.status})`);
+  }
+
+  const { server, base } = await serve();
+  const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--mute-audio',
+    `--user-data-dir=${fs.mkdtempSync(path.join(work, 'profile-'))}`];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args: flags,
+    ignoreDefaultArgs: ['--enable-automation'] });
+  const figures = {};
+  try {
+    for (const c of SCRIPTS) {
+      const expected = nativeCapture(c.keys);
+      // given as ?keys=
+      {
+        const { page, problems } = await open(browser, base,
+          `?speed=0&keys=${encodeURIComponent(c.keys)}`);
+        const status = await page.evaluate(() => window.torvel.ended);
+        const diff = differences(await pageOf(page), expected.page);
+        check(diff === '' && status === expected.status && problems.length === 0,
+          `?keys= ${c.name}: page equals native${diff ? ' - ' + diff : ''}` +
+          (status !== expected.status ? ` (status ${status}, native ${expected.status})` : ''));
+        await page.close();
+      }
+      // typed as key events
+      {
+        const { page, problems } = await open(browser, base, '');
+        await typeScript(page, c.keys);
+        await settle(page);
+        const script = await page.evaluate(() => window.torvel.script());
+        const typed = nativeCapture(script);
+        const diff = differences(await pageOf(page), typed.page);
+        check(withoutWaits(script) === withoutWaits(c.keys) && diff === '' && problems.length === 0,
+          `typed ${c.name}: page equals native of "${script}"${diff ? ' - ' + diff : ''}`);
+        await page.close();
+      }
+    }
+
+    // The ends shown on the page, and Start again.
+    {
+      const { page } = await open(browser, base, '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'));
+      await page.evaluate(() => window.torvel.ended);
+      const text = await page.$eval('#end', (e) => e.innerText);
+      check(text.includes('Error 11  at pgm-ctr: 2106'), `an error stop shows its line: ${JSON.stringify(text)}`);
+      await page.close();
+    }
+    {
+      const { page } = await open(browser, base, '');
+      const title = await pageOf(page);
+      await typeScript(page, '{enter}{wait 3}x{enter}');
+      const status = await page.evaluate(() => window.torvel.ended);
+      const text = await page.$eval('#end', (e) => e.innerText);
+      check(status === 0 && text.includes('TORVEL has ended'), `the closing screen's Enter ends it: ${JSON.stringify(text)}`);
+      await page.click('#again');
+      await page.waitForFunction(() => window.torvel.steps === 0 && document.getElementById('end').hidden);
+      await new Promise((r) => setTimeout(r, 300));
+      check(differences(await pageOf(page), title) === '', 'Start again shows the title again');
+      await page.close();
+    }
+    {
+      const { page } = await open(browser, base, '?speed=fast&aspect=2:1&colour=red&set=mass=3&keys=%7Bwait');
+      const status = await page.evaluate(() => window.torvel.ended);
+      const text = await page.$eval('#end', (e) => e.innerText);
+      check(status === 2 && ['speed=', 'aspect=', "'colour'", "'mass'", 'key script'].every((s) => text.includes(s)),
+        `bad parameters are shown on the page: ${JSON.stringify(text)}`);
+      await page.close();
+    }
+
+    // Round discs at 4:3, flat ones with square pixels.
+    for (const [aspect, low, high] of [['', 0.96, 1.04], ['?aspect=1:1', 1.3, 1.45]]) {
+      const { page } = await open(browser, base, aspect, { width: 1200, height: 1000 });
+      await typeScript(page, '{enter}{wait 30}1');
+      await settle(page);
+      const shot = PNG.sync.read(await (await page.$('#screen')).screenshot());
+      let x0 = Infinity, x1 = -1, y0 = Infinity, y1 = -1;
+      for (let y = 0; y < shot.height; ++y) {
+        for (let x = Math.floor(shot.width / 2); x < shot.width; ++x) {
+          const i = (y * shot.width + x) * 4;
+          const d = shot.data;
+          if (Math.abs(d[i] - 85) < 20 && Math.abs(d[i + 1] - 85) < 20 && d[i + 2] > 235) {
+            x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+          }
+        }
+      }
+      // The star of the panel's key is a small disc too; the orbit view's is the big one on
+      // the right half.
+      const ratio = (x1 - x0 + 1) / (y1 - y0 + 1);
+      check(ratio >= low && ratio <= high, `${aspect || '4:3'}: star 1's disc is ${x1 - x0 + 1} x ${y1 - y0 + 1} on the screen (ratio ${ratio.toFixed(3)})`);
+      if (!aspect) fs.writeFileSync(path.join(work, 'screenshot.png'), await page.screenshot());
+      await page.close();
+    }
+
+    // Figures: load to title, and the unpaced step rate.
+    {
+      const { page } = await open(browser, base, '');
+      await page.waitForFunction(() => window.torvel.titleMilliseconds !== undefined);
+      figures.loadToTitleMs = await page.evaluate(() => window.torvel.titleMilliseconds);
+      await page.close();
+      const steps = 6000;
+      const run = await open(browser, base, `?speed=0&keys=${encodeURIComponent(`{enter}{wait ${steps}}`)}`);
+      await run.page.evaluate(() => window.torvel.ended);
+      const ms = await run.page.evaluate(() => window.torvel.runMilliseconds);
+      figures.unpacedStepsPerSecond = Math.round(steps / (ms / 1000));
+      await run.page.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`figures: ${JSON.stringify(figures)}; screenshot in ${path.join(work, 'screenshot.png')}`);
+  if (failures > 0) {
+    console.log(`${failures} browser checks failed`);
+    process.exit(1);
+  }
+  console.log('all browser checks passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
