@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages TORVEL needs to build, run and test, when any is missing.
 # Runs apt-get as root, through sudo otherwise; says clearly what to do when neither works.
+#   --web   also what the web page needs: emscripten and Node (scripts/web.sh)
+#   --test  also what the tests need, the browser tests' Chromium and npm included
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libsdl2-dev)
+if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
+  packages+=(emscripten nodejs)
+fi
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev)
+  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev chromium)
+  # Some Node packagings bring their own npm; Debian's comes as a package of its own.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the benchmarks once
-# (as a smoke run). Installs missing Debian packages first.
+# web page against it in headless Chromium, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the benchmarks once (as a smoke run). Installs missing
+# Debian packages first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -25,6 +26,8 @@ cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/test" -j"$jobs"
 echo "== tests"
 (cd "$root/build/test" && ctest --output-on-failure -j"$jobs")
+echo "== the web page in headless Chromium"
+"$root/scripts/test-web.sh" "$root/build/test/torvel"
 echo "== benchmarks (smoke run)"
 "$root/build/test/torvel_bench" --benchmark_min_time=0.01 >/dev/null
 

@@ -43,8 +43,7 @@ std::optional<int> parseSpeed(const std::string& text) {
 
 }  // namespace
 
-PageParameters parsePageParameters(
-    const std::vector<std::pair<std::string, std::string>>& given) {
+PageParameters parsePageParameters(const std::vector<std::pair<std::string, std::string>>& given) {
   PageParameters result;
   PageOptions& options = result.options;
   bool seenKeys = false;

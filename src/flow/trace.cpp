@@ -37,7 +37,9 @@ class Row {
     if (v) text_ += std::to_string(*v);
     return *this;
   }
-  std::string take() { return std::move(text_); }
+  std::string take() {
+    return std::move(text_);
+  }
 
  private:
   void separate() {

@@ -13,17 +13,14 @@
 #include "platform/web/web_platform.h"
 #include "screen/screen_services.h"
 
-EM_JS(void, torvel_js_configure, (int square, int mute), {
-  Module.torvelHost.configure(square != 0, mute != 0);
-});
-EM_JS(void, torvel_js_problems, (const char* text), {
-  Module.torvelHost.problems(UTF8ToString(text));
-});
+EM_JS(void, torvel_js_configure, (int square, int mute),
+      { Module.torvelHost.configure(square != 0, mute != 0); });
+EM_JS(void, torvel_js_problems, (const char* text),
+      { Module.torvelHost.problems(UTF8ToString(text)); });
 // How the program ended: its exit status, the error line of an error stop (else empty), and
 // what ended it: "closed", "error" or "script".
-EM_JS(void, torvel_js_ended, (int status, const char* errorLine, const char* how), {
-  Module.torvelHost.ended(status, UTF8ToString(errorLine), UTF8ToString(how));
-});
+EM_JS(void, torvel_js_ended, (int status, const char* errorLine, const char* how),
+      { Module.torvelHost.ended(status, UTF8ToString(errorLine), UTF8ToString(how)); });
 
 int main(int argc, char** argv) {
   using namespace torvel;
@@ -45,16 +42,16 @@ int main(int argc, char** argv) {
   if (options.script) {
     // A script types for the user, as --keys does in front of the window; the page still
     // paces and shows the run.
-    auto front =
-        std::make_unique<platform::HeadlessPlatform>(options.script, std::nullopt, std::move(backend));
+    auto front = std::make_unique<platform::HeadlessPlatform>(options.script, std::nullopt,
+                                                              std::move(backend));
     scripted = front.get();
     backend = std::move(front);
   }
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
   const ProgramEnd end = runProgram(*screen, nullptr);
-  const char* how = !end.errorLine.empty()                   ? "error"
+  const char* how = !end.errorLine.empty()                     ? "error"
                     : scripted != nullptr && scripted->ended() ? "script"
-                                                             : "closed";
+                                                               : "closed";
   torvel_js_ended(end.status, end.errorLine.c_str(), how);
   return end.status;
 }

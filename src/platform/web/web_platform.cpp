@@ -11,9 +11,8 @@
 
 // Shows the visual page: the two pages' addresses and the address of the visual page number,
 // which the page script also reads for window.torvel.page().
-EM_JS(void, torvel_js_open, (const void* page0, const void* page1, const int* visual), {
-  Module.torvelHost.open(page0, page1, visual);
-});
+EM_JS(void, torvel_js_open, (const void* page0, const void* page1, const int* visual),
+      { Module.torvelHost.open(page0, page1, visual); });
 EM_JS(void, torvel_js_present, (), { Module.torvelHost.present(); });
 // The display is given back: the page script keeps a copy of the page on view.
 EM_JS(void, torvel_js_close, (), { Module.torvelHost.close(); });
@@ -23,9 +22,8 @@ EM_JS(void, torvel_js_fullscreen, (), { Module.torvelHost.toggleFullscreen(); })
 EM_JS(void, torvel_js_stepped, (int empty), { Module.torvelHost.stepped(empty); });
 // A key was taken from the queue (`stop` for a Ctrl+Break instead), for the session's key
 // script.
-EM_JS(void, torvel_js_taken, (int code, int scan, int stop), {
-  Module.torvelHost.taken(code, scan, stop);
-});
+EM_JS(void, torvel_js_taken, (int code, int scan, int stop),
+      { Module.torvelHost.taken(code, scan, stop); });
 // The oldest key event not yet taken: its `code` and `key` as UTF-8 into the buffers, and its
 // kind (0 none left, 1 key down, 2 key down repeated, 3 key up) with modifier bits above.
 EM_JS(int, torvel_js_take_event, (char* code, int codeSize, char* key, int keySize), {
@@ -38,9 +36,8 @@ EM_JS(int, torvel_js_take_event, (char* code, int codeSize, char* key, int keySi
 });
 // Resolve when the animation frame at or after `due` (performance.now() milliseconds, less
 // `early`) comes.
-EM_ASYNC_JS(void, torvel_js_wait_frame, (double due, double early), {
-  await Module.torvelHost.waitFrame(due, early);
-});
+EM_ASYNC_JS(void, torvel_js_wait_frame, (double due, double early),
+            { await Module.torvelHost.waitFrame(due, early); });
 // Resolve after `ms` milliseconds (0: as soon as the browser has looked at its events).
 EM_ASYNC_JS(void, torvel_js_sleep, (double ms), { await Module.torvelHost.sleep(ms); });
 // Resolve when a key event arrives.
@@ -80,9 +77,9 @@ std::optional<Key> WebPlatform::pollKey() {
       if (pacer_.period() >= sdl::kFrameInterval - sdl::kFrameInterval / 20) {
         // At the frame rate or below, steps keep to the animation frames; a frame that comes
         // up to half a step early is the step's frame.
-        torvel_js_wait_frame(millisecondsOf(pacer_.due()),
-                             std::chrono::duration<double, std::milli>(pacer_.period()).count() /
-                                 2);
+        torvel_js_wait_frame(
+            millisecondsOf(pacer_.due()),
+            std::chrono::duration<double, std::milli>(pacer_.period()).count() / 2);
       } else {
         torvel_js_sleep(std::chrono::duration<double, std::milli>(pacer_.due() - now).count());
       }
