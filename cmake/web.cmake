@@ -10,14 +10,14 @@ set(TORVEL_WEB_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site CACHE PATH
 
 add_library(torvel_web_platform STATIC src/platform/web/web_platform.cpp
   src/platform/sdl/pacing.cpp)
-target_link_libraries(torvel_web_platform PUBLIC torvel_dom_keys torvel_platform)
+target_link_libraries(torvel_web_platform PUBLIC torvel_dom_keys torvel_platform PRIVATE torvel_warnings)
 
 # The program's blocking waits become asynchronous through Asyncify; the run-time errors and
 # the session's end are C++ exceptions, which need emscripten's exception support.
 set(torvel_web_link_options -fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 add_executable(torvel_page src/app/web/main.cpp)
-target_link_libraries(torvel_page PRIVATE torvel_app torvel_web_platform)
+target_link_libraries(torvel_page PRIVATE torvel_app torvel_web_platform torvel_warnings)
 target_link_options(torvel_page PRIVATE ${torvel_web_link_options} -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createTorvel -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=callMain -sINVOKE_RUN=0)
@@ -25,7 +25,7 @@ set_target_properties(torvel_page PROPERTIES OUTPUT_NAME torvel SUFFIX .js)
 
 # `torvel curve` (and the headless mode) under Node, with the machine's files.
 add_executable(torvel_node src/app/main.cpp)
-target_link_libraries(torvel_node PRIVATE torvel_app)
+target_link_libraries(torvel_node PRIVATE torvel_app torvel_warnings)
 target_link_options(torvel_node PRIVATE ${torvel_web_link_options} -sENVIRONMENT=node
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 set_target_properties(torvel_node PROPERTIES OUTPUT_NAME torvel-curve SUFFIX .js)

@@ -37,7 +37,7 @@ std::size_t digitRun(std::string_view s, std::size_t from) {
 Ext readBack(std::string_view text) {
   const std::string copy(text);
   char* end = nullptr;
-  const Ext value = std::strtold(copy.c_str(), &end);
+  const Ext value = Ext::fromLongDouble(std::strtold(copy.c_str(), &end));
   check(end == copy.c_str() + copy.size(),
         [&] { return "a number text does not read back: " + copy; });
   return value;
@@ -76,7 +76,7 @@ Ext checkNumberText(Ext value, const std::string& text) {
   const Ext magnitude = readBack(body);
   if (e == std::string_view::npos) {
     check(intDigits + fracDigits <= 16, [&] { return "more than 16 digits in " + quoted; });
-    check(magnitude >= 0.1L && magnitude < 1e16L,
+    check(magnitude >= Ext(1) / 10 && magnitude < 1e16,
           [&] { return "fixed notation out of its range in " + quoted; });
   } else {
     check(intDigits == 1, [&] { return "E notation without one leading digit in " + quoted; });
@@ -85,13 +85,13 @@ Ext checkNumberText(Ext value, const std::string& text) {
     check(exponent.size() == 4 && (exponent[0] == '+' || exponent[0] == '-') &&
               digitRun(exponent, 1) == 3,
           [&] { return "the exponent does not have a sign and three digits in " + quoted; });
-    check(magnitude < 0.1L || magnitude >= 1e16L,
+    check(magnitude < Ext(1) / 10 || magnitude >= 1e16,
           [&] { return "E notation inside the fixed range in " + quoted; });
   }
   // Sixteen significant digits: half a unit of the 16th digit at most (a tie is exactly half
   // a unit away), and the digits read back are themselves rounded to an extended real.
-  const Ext exact = std::fabs(value);
-  check(std::fabs(magnitude - exact) <= exact * (5e-16L + 1e-18L),
+  const Ext exact = torvel::num::fabs(value);
+  check(torvel::num::fabs(magnitude - exact) <= exact * (5e-16 + 1e-18),
         [&] { return "the digits are not the value's in " + quoted; });
   return magnitude;
 }
@@ -114,11 +114,11 @@ constexpr int kFieldWidth = 5;
 void checkMasked(const Mask& mask, Ext value, const std::string& standard,
                  const std::string& result) {
   const std::string context = "\"" + result + "\" by \"" + std::string(mask.text) + "\"";
-  const Ext magnitude = std::fabs(value);
-  const Ext half = 0.5L * std::pow(10.0L, -mask.fracPlaces);
+  const Ext magnitude = torvel::num::fabs(value);
+  const Ext half = 0.5 * std::pow(10.0, -mask.fracPlaces);
   // The field holds 10^I (10^(I-1) with a minus sign) once the value is rounded.
-  const Ext room = std::pow(10.0L, value < 0 ? mask.intPlaces - 1 : mask.intPlaces) - half;
-  const Ext tolerance = magnitude * 1e-15L + 1e-30L;
+  const Ext room = std::pow(10.0, value < 0 ? mask.intPlaces - 1 : mask.intPlaces) - half;
+  const Ext tolerance = magnitude * 1e-15 + 1e-30;
 
   if (!result.empty() && result[0] == '%') {
     const std::string unrounded = standard.substr(standard[0] == ' ' ? 1 : 0);
@@ -148,15 +148,15 @@ void checkMasked(const Mask& mask, Ext value, const std::string& standard,
         [&] { return "the field does not end in the mask's decimal places: " + context; });
 
   const Ext shown = readBack(field.substr(minus ? i - 1 : i));
-  check(std::fabs(shown - value) <= half + tolerance,
+  check(torvel::num::fabs(shown - value) <= half + tolerance,
         [&] { return "the field is not the value rounded: " + context; });
   // A negative value keeps its minus sign even when it rounds to 0, unless it is too small to
   // be more than a rounding remainder.
   if (minus)
     check(value < 0, [&] { return "a minus sign on a value that is not negative: " + context; });
-  if (value < 0 && magnitude >= 1e-36L)
+  if (value < 0 && magnitude >= 1e-36)
     check(minus, [&] { return "a negative value lost its sign: " + context; });
-  if (magnitude < 9.9e-37L)
+  if (magnitude < 9.9e-37)
     check(!minus, [&] { return "a rounding remainder kept a sign: " + context; });
 }
 

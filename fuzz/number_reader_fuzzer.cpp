@@ -65,7 +65,7 @@ Ext referenceBased(std::string_view token) {
   const unsigned long long value = std::strtoull(digits.c_str(), &end, base);
   check(*end == '\0', "a based number was read from characters that are not its digits");
   if (value > 65535) return 0;
-  return value > 32767 ? static_cast<Ext>(value) - 65536 : static_cast<Ext>(value);
+  return value > 32767 ? Ext(value) - 65536 : Ext(value);
 }
 
 // Whether a decimal number makes a value other than 0: an optional sign, 1 to 18 digits with
@@ -122,7 +122,7 @@ Ext referenceDecimal(std::string_view token) {
     if (c == 'D' || c == 'd') c = 'e';
   }
   char* end = nullptr;
-  const Ext value = std::strtold(text.c_str(), &end);
+  const Ext value = Ext::fromLongDouble(std::strtold(text.c_str(), &end));
   check(end == text.c_str() + text.size(),
         [&] { return "a number was read from characters that do not make one: \"" + text + "\""; });
   return value;
@@ -136,7 +136,7 @@ void checkNumberItem(std::string_view line, std::size_t& position) {
   check(position >= before && position <= line.size(), "the read position left the line");
   check(position == line.size() || !isBlank(line[position]),
         "a number item left blanks in front of the next item");
-  check(std::isfinite(value), "a number item is not finite");
+  check(value.isFinite(), "a number item is not finite");
   try {
     const float stored = torvel::num::store(value);
     check(std::isfinite(stored), "a stored number item is not finite");
@@ -156,11 +156,11 @@ void checkNumberItem(std::string_view line, std::size_t& position) {
   }
 
   // A typed "-0" is a plain 0: a negative zero would turn the sign of angles made from it.
-  check(value != 0 || !std::signbit(value), "a number item is a negative zero");
+  check(value != 0 || !value.signBit(), "a number item is a negative zero");
 
   const std::string_view token = line.substr(start, numberEnd(line, start, position) - start);
   if (first == '&') {
-    check(value == std::nearbyint(value) && value >= -32768 && value <= 32767,
+    check(value == torvel::num::roundHalfEven(value) && value >= -32768 && value <= 32767,
           "a based number is not a 16-bit whole number");
     check(value == referenceBased(token), [&] {
       return "a based number differs from its digits in \"" + std::string(token) + "\"";

@@ -11,7 +11,8 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   packages+=(emscripten nodejs)
 fi
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev chromium)
+  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev clang-tidy
+    lintian dpkg-dev file man-db chromium)
   # Some Node packagings bring their own npm; Debian's comes as a package of its own.
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

@@ -23,8 +23,7 @@ build="$root/build/fuzz"
 jobs="$(nproc)"
 
 echo "== fuzz build (clang, $build)"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTORVEL_FUZZ=ON -DTORVEL_BUILD_TESTS=OFF \
-  -DTORVEL_BUILD_BENCH=OFF -DTORVEL_BUILD_SDL=OFF >/dev/null
+(cd "$root" && cmake --preset fuzz >/dev/null)
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvel-fuzz.XXXXXX")"

@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTORVEL_BUILD_TESTS=OFF \
-  -DTORVEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build/release" --target torvel -j"$(nproc)" >/dev/null
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
 exec "$root/build/release/torvel" "$@"

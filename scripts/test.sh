@@ -21,24 +21,26 @@ if [[ -z "${DISPLAY:-}" ]]; then
   done
 fi
 
-echo "== release build"
-cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/test" -j"$jobs"
+cd "$root"
+echo "== release build (warnings as errors)"
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$jobs"
 echo "== tests"
-(cd "$root/build/test" && ctest --output-on-failure -j"$jobs")
+ctest --preset test -j"$jobs"
 echo "== the web page in headless Chromium"
 "$root/scripts/test-web.sh" "$root/build/test/torvel"
 echo "== benchmarks (smoke run)"
 "$root/build/test/torvel_bench" --benchmark_min_time=0.01 >/dev/null
+echo "== static analysis"
+"$root/scripts/tidy.sh" "$root/build/test"
+echo "== install layout and Debian package"
+"$root/scripts/check-package.sh" "$root/build/test"
 
 echo "== sanitizer build"
-cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTORVEL_SANITIZE=ON \
-  -DTORVEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build/sanitize" -j"$jobs"
+cmake --preset asan-ubsan >/dev/null
+cmake --build --preset asan-ubsan -j"$jobs"
 echo "== tests under the sanitizers"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
+ctest --preset asan-ubsan -j"$jobs"
 echo "== fuzzing (a few seconds per target)"
 "$root/scripts/fuzz.sh" "${TORVEL_FUZZ_SECONDS:-10}"
 echo "== all tests passed"

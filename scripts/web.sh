@@ -10,7 +10,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build/web}"
-work="$root/build/web-cmake"
 jobs="${TORVEL_JOBS:-$(nproc)}"
 [[ $jobs -gt 8 ]] && jobs=8
 
@@ -29,7 +28,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 mkdir -p "$EM_CACHE"
 out="$(mkdir -p "$out" && cd "$out" && pwd)"
 
-emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=Release -DTORVEL_WEB_OUTPUT="$out" \
-  >/dev/null
-cmake --build "$work" -j"$jobs"
+cd "$root"
+cmake --preset web -DTORVEL_WEB_OUTPUT="$out" >/dev/null
+cmake --build --preset web -j"$jobs"
 echo "torvel: the page is in $out"

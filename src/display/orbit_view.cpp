@@ -1,7 +1,5 @@
 #include "display/orbit_view.h"
 
-#include <cmath>
-
 #include "numeric/numeric.h"
 #include "screen/graphics_surface.h"
 
@@ -47,10 +45,10 @@ void drawOrbitView(screen::GraphicsSurface& s, const SystemParameters& p, RunSta
   // Screen centres: whole pixels, the floor of the unrounded sums; only the vertical sky
   // offsets are scaled.
   at(3301);
-  const float sx1 = store(std::floor(x(p.orbitCentreX) + x(m.position1.x)));
-  const float sx2 = store(std::floor(x(p.orbitCentreX) + x(m.position2.x)));
-  const float sy1 = store(std::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position1.y)));
-  const float sy2 = store(std::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position2.y)));
+  const float sx1 = store(num::floor(x(p.orbitCentreX) + x(m.position1.x)));
+  const float sx2 = store(num::floor(x(p.orbitCentreX) + x(m.position2.x)));
+  const float sy1 = store(num::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position1.y)));
+  const float sy2 = store(num::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position2.y)));
 
   StarCentres& drawn = run.starHistory[run.activePage == 0 ? 0 : 1];
   at(3302);

@@ -24,7 +24,7 @@ class CurveView final : public ComputingView {
     lastTime_ = record.time;
   }
   std::string pollKey() override {
-    const bool passEnds = static_cast<long double>(lastTime_) + timeStep_ > 100;
+    const bool passEnds = num::x(lastTime_) + num::x(timeStep_) > 100;
     return passEnds && lastPass_ >= passes_ ? std::string("end") : std::string();
   }
 

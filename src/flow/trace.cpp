@@ -1,8 +1,9 @@
 #include "flow/trace.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
+
+#include "numeric/numeric.h"
 
 namespace torvel {
 namespace {
@@ -65,8 +66,9 @@ std::string traceRow(const StepRecord& r) {
   std::optional<double> flux, deltaMag;
   if (lit && r.totalLight != 0) {
     flux = static_cast<double>(m.receivedLight) / static_cast<double>(r.totalLight);
+    // The logarithm is the program's own, so the column has the same bits on every machine.
     // Adding 0 turns the -0 of a full flux into 0.
-    if (*flux > 0) deltaMag = -2.5 * std::log10(*flux) + 0.0;
+    if (*flux > 0) deltaMag = (num::log10(Ext(*flux)) * -2.5).toDouble() + 0.0;
   }
   return Row()
       .whole(r.step)

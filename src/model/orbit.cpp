@@ -1,7 +1,5 @@
 #include "model/orbit.h"
 
-#include <cmath>
-
 #include "numeric/numeric.h"
 
 // Statements 2101-2116 (computePositions) and 2121-2122 (advanceAnomaly) name the places a
@@ -26,7 +24,7 @@ struct Inclination {
 
 const Inclination& inclinationOf(float angle) {
   thread_local Inclination last;
-  if (!(last.angle == angle) || std::signbit(last.angle) != std::signbit(angle)) {
+  if (!(last.angle == angle) || x(last.angle).signBit() != x(angle).signBit()) {
     last = Inclination{angle, num::sin(x(angle)), num::cos(x(angle))};
   }
   return last;

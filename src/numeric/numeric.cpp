@@ -1,8 +1,8 @@
 #include "numeric/numeric.h"
 
-#include <cfenv>
 #include <cmath>
-#include <limits>
+
+#include "numeric/bridge.h"
 
 namespace torvel {
 
@@ -29,9 +29,9 @@ void raise(ErrorCode code) {
 }
 
 float store(Ext v) {
-  if (std::isnan(v)) raise(ErrorCode::invalidArgument);
-  if (std::isinf(v)) raise(ErrorCode::overflow);
-  const float stored = static_cast<float>(v);
+  if (v.isNaN()) raise(ErrorCode::invalidArgument);
+  if (v.isInf()) raise(ErrorCode::overflow);
+  const float stored = v.toFloat();
   if (std::isinf(stored)) raise(ErrorCode::overflow);
   return stored;
 }
@@ -39,21 +39,21 @@ float store(Ext v) {
 Ext div(Ext dividend, Ext divisor) {
   if (divisor == 0) raise(ErrorCode::divisionByZero);
   const Ext q = dividend / divisor;
-  if (std::isinf(q)) raise(ErrorCode::overflow);
+  if (q.isInf()) raise(ErrorCode::overflow);
   return q;
 }
 
 Ext root(Ext v) {
   if (v < 0) raise(ErrorCode::invalidArgument);
-  return std::sqrt(v);
+  return sqrt(v);
 }
 
 Ext power(Ext base, Ext exponent) {
-  if (exponent == std::floor(exponent) && std::fabs(exponent) < 65536) {
-    auto n = static_cast<long>(std::fabs(exponent));
+  if (exponent == floor(exponent) && fabs(exponent) < 65536) {
+    const long long n = toInt64(fabs(exponent));
     Ext result = 1;
-    for (long i = 0; i < n; ++i) result *= base;
-    if (std::isinf(result)) raise(ErrorCode::overflow);
+    for (long long i = 0; i < n; ++i) result *= base;
+    if (result.isInf()) raise(ErrorCode::overflow);
     return exponent < 0 ? div(1, result) : result;
   }
   if (base < 0) raise(ErrorCode::invalidArgument);
@@ -61,75 +61,39 @@ Ext power(Ext base, Ext exponent) {
     if (exponent < 0) raise(ErrorCode::divisionByZero);
     return 0;
   }
-  const Ext result = std::exp2(exponent * std::log2(base));
-  if (std::isinf(result)) raise(ErrorCode::overflow);
+  const Ext result = exp2(exponent * log2(base));
+  if (result.isInf()) raise(ErrorCode::overflow);
   return result;
 }
 
-Ext roundHalfEven(Ext v) {
-  // The default rounding mode is to nearest, ties to even; rint honours it (the inexact flag it may
-  // raise is never read).
-  return std::rint(v);
-}
-
 int toInt16(Ext v) {
-  if (std::isnan(v)) raise(ErrorCode::invalidArgument);
+  if (v.isNaN()) raise(ErrorCode::invalidArgument);
   const Ext r = roundHalfEven(v);
   if (r < -32768 || r > 32767) raise(ErrorCode::overflow);
-  return static_cast<int>(r);
+  return static_cast<int>(toInt64(r));
 }
 
-namespace {
-
-// pi/2 in three parts: the first two with 40-bit significands, so that k times them is exact
-// for |k| < 2^23, the third to full precision. Reducing by them keeps about 120 bits of pi/2,
-// far more than the extended result needs, and avoids the library's general reduction, which
-// is slow for every argument beyond pi/4.
-constexpr Ext kHalfPi1 = 0xc90fdaa221p-39L;
-constexpr Ext kHalfPi2 = 0x34611a6263p-78L;
-constexpr Ext kHalfPi3 = 0x3145c06e0e689481p-142L;
-constexpr Ext kReductionLimit = 0x1p22L;
-
-// Writes v as k * pi/2 + r with |r| <= pi/4 (about); returns k mod 4.
-int reduceQuadrant(Ext v, Ext& r) {
-  const Ext k = std::rint(v * (1 / (kHalfPi1 + kHalfPi2)));
-  r = ((v - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
-  return static_cast<int>(static_cast<long long>(k) & 3);
-}
-
-}  // namespace
-
+// BRIDGE, to be replaced: the elementary functions still come from the C library (bridge.h).
 Ext sin(Ext v) {
-  if (!(std::fabs(v) < kReductionLimit)) return std::sin(v);
-  Ext r;
-  switch (reduceQuadrant(v, r)) {
-    case 0:
-      return std::sin(r);
-    case 1:
-      return std::cos(r);
-    case 2:
-      return -std::sin(r);
-    default:
-      return -std::cos(r);
-  }
+  return bridge::sin(v);
 }
-
 Ext cos(Ext v) {
-  if (!(std::fabs(v) < kReductionLimit)) return std::cos(v);
-  Ext r;
-  switch (reduceQuadrant(v, r)) {
-    case 0:
-      return std::cos(r);
-    case 1:
-      return -std::sin(r);
-    case 2:
-      return -std::cos(r);
-    default:
-      return std::sin(r);
-  }
+  return bridge::cos(v);
 }
 Ext atan(Ext v) {
-  return std::atan(v);
+  return bridge::atan(v);
+}
+Ext exp2(Ext v) {
+  return bridge::exp2(v);
+}
+Ext log2(Ext v) {
+  return bridge::log2(v);
+}
+
+Ext log10(Ext v) {
+  // log10 2 to the full 64 bits.
+  static const Ext kLog10Of2 = Ext::fromParts(false, -65, 0x9a209a84fbcff799);
+  return log2(v) * kLog10Of2;
 }
 
 }  // namespace num

@@ -1,7 +1,7 @@
 // The numeric conventions every part of TORVEL computes by.
 //
 // Stored values are single-precision reals (`float`). Within one statement the intermediate
-// results are x87 extended reals (`Ext`, a 64-bit significand) rounded to nearest; only the
+// results are extended reals (`Ext`, a 64-bit significand, see ext.h) rounded to nearest; only the
 // store rounds to single precision, and it is checked. Division, square root and the general
 // power are checked too. A fault raises a RunError that carries the error number and the
 // number of the statement in which it occurred; only the program's top level catches it.
@@ -14,11 +14,9 @@
 #include <exception>
 #include <string>
 
-namespace torvel {
+#include "numeric/ext.h"
 
-// The intermediate format: x87 extended precision, 64-bit significand.
-using Ext = long double;
-static_assert(sizeof(Ext) >= 10, "TORVEL needs the x87 extended format for its intermediates");
+namespace torvel {
 
 // The run-time error numbers.
 enum class ErrorCode : int {
@@ -54,8 +52,8 @@ int currentStatement();
 [[noreturn]] void raise(ErrorCode code);
 
 // Widens a stored value to the intermediate format (exact).
-constexpr Ext x(float v) {
-  return static_cast<Ext>(v);
+inline Ext x(float v) {
+  return Ext(v);
 }
 
 // The checked store: rounds to nearest single precision; a result beyond its range is an
@@ -75,12 +73,9 @@ Ext root(Ext v);
 Ext power(Ext base, Ext exponent);
 
 // x * x, the square as the conventions define it.
-constexpr Ext sq(Ext v) {
+inline Ext sq(Ext v) {
   return v * v;
 }
-
-// Rounds to the nearest whole number, ties to even.
-Ext roundHalfEven(Ext v);
 
 // The conversion to a 16-bit integer used for drawing: rounds half to even; a result outside
 // -32768..32767 is an overflow (6).
@@ -90,6 +85,14 @@ int toInt16(Ext v);
 Ext sin(Ext v);
 Ext cos(Ext v);
 Ext atan(Ext v);
+
+// 2^v and the base-2 logarithm.
+Ext exp2(Ext v);
+Ext log2(Ext v);
+
+// The base-10 logarithm, log2 v times log10 2, both rounded to the intermediate format: the
+// same bits on every machine (the trace's magnitude column uses it).
+Ext log10(Ext v);
 
 }  // namespace num
 }  // namespace torvel

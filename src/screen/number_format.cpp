@@ -5,10 +5,10 @@
 // the panel and the "%" form of a number that does not fit always agree digit for digit.
 #include "screen/number_format.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
+
+#include "numeric/bridge.h"
 
 namespace torvel::screen {
 namespace {
@@ -152,18 +152,19 @@ void roundFraction(PlainNumber& number, int places) {
 std::string numberText(Ext value) {
   // The system never formats a non-finite value; should one arrive, it is the same fault as
   // storing it would be.
-  if (std::isnan(value)) num::raise(ErrorCode::invalidArgument);
-  if (std::isinf(value)) num::raise(ErrorCode::overflow);
+  if (value.isNaN()) num::raise(ErrorCode::invalidArgument);
+  if (value.isInf()) num::raise(ErrorCode::overflow);
 
-  const Ext magnitude = std::fabs(value);
+  const Ext magnitude = num::fabs(value);
   // Zero and the extended subnormals, which no longer carry a full significand, print as 0.
   // A single-precision subnormal is a normal extended real and still prints its digits.
-  if (magnitude < std::numeric_limits<Ext>::min()) return " 0 ";
+  static const Ext kSmallestNormal = Ext::fromParts(false, -16382, 1);
+  if (magnitude < kSmallestNormal) return " 0 ";
 
   // The C library rounds the exact binary value to the requested digits, to nearest with ties
   // to even (the program never leaves the default rounding mode): "d.ddddddddddddddde+XX".
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", kSignificantDigits - 1, magnitude);
+  const std::string scientific = num::bridge::scientific(magnitude, kSignificantDigits);
+  const char* buffer = scientific.c_str();
   std::string digits(1, buffer[0]);
   digits.append(buffer + 2, kSignificantDigits - 1);
   const char* exponentText = buffer + kSignificantDigits + 2;  // the sign after "e"
@@ -176,7 +177,7 @@ std::string numberText(Ext value) {
   // as ".1" and 9999999999999999.5 as "1E+016", so the text always shows exactly what the
   // digits say and never needs a 17th digit.
   if (exponent >= -1 && exponent < kSignificantDigits) {
-    const auto intDigits = static_cast<std::size_t>(exponent + 1);
+    const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
     text.append(digits, 0, intDigits);
     appendFraction(text, std::string_view(digits).substr(intDigits));
   } else {

@@ -7,7 +7,9 @@
 #include "screen/number_reader.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <string>
+
+#include "numeric/bridge.h"
 
 namespace torvel::screen {
 namespace {
@@ -78,7 +80,7 @@ Ext readBasedNumber(std::string_view line, std::size_t& position) {
     }
   }
   if (!anyDigit || tooLarge) return 0;
-  return value > 32767 ? static_cast<Ext>(value) - 65536 : static_cast<Ext>(value);
+  return value > 32767 ? Ext(value) - 65536 : Ext(value);
 }
 
 // An optional sign, digits with at most one point, an optional exponent. Reading takes the
@@ -136,7 +138,7 @@ Ext readDecimalNumber(std::string_view line, std::size_t& position) {
   // The digits and the power in canonical form: strtold rounds that exactly to the nearest
   // extended real, which a product of the digits and a power of ten would not always do.
   const std::string canonical = digits + 'e' + std::to_string(power);
-  const Ext magnitude = std::strtold(canonical.c_str(), nullptr);
+  const Ext magnitude = num::bridge::fromDecimal(canonical);
   return negative ? -magnitude : magnitude;
 }
 

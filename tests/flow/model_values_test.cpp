@@ -31,7 +31,7 @@ struct Recorded {
 // Records every step of the cycle without drawing, and stops after `steps` steps.
 class RecordingView final : public ComputingView {
  public:
-  explicit RecordingView(long steps) : steps_(steps) {}
+  explicit RecordingView(long limit) : steps_(limit) {}
   void selectPages(const RunState& run) override { pages.push_back(run.activePage); }
   void contactNotice() override { ++contacts; }
   void stepDone(const StepRecord& r) override {
@@ -100,13 +100,13 @@ TEST_F(System, DefaultsAndDerivedValues) {
 }
 
 TEST_F(System, LuminosityAndEccentricitySettings) {
-  set(7, 0.5L);
+  set(7, 0.5);
   EXPECT_EQ(params.luminosity2, 0.5f);
   EXPECT_EQ(params.totalLight, num::store((x(params.discArea1) + x(params.discArea2)) / 2));
-  set(7, 1.5L);
+  set(7, 1.5);
   EXPECT_EQ(params.luminosity1, 1.5f);
   EXPECT_EQ(params.luminosity2, -0.5f);
-  set(3, 0.5L);
+  set(3, 0.5);
   EXPECT_EQ(params.semiLatusRectum, 67.5f);
   set(3, 1);
   EXPECT_EQ(params.semiLatusRectum, 0.0f);
@@ -177,7 +177,7 @@ TEST_F(System, DeepestStepAtTimeTwentySixAndSecondaryAtSeventySix) {
 }
 
 TEST_F(System, EccentricOrbitTouchesNearPeriapsis) {
-  set(3, 0.5L);
+  set(3, 0.5);
   auto steps = cycle(1);
   EXPECT_EQ(steps[0].model.separation, 45.0f);
   EXPECT_TRUE(steps[0].model.contact);
@@ -211,7 +211,7 @@ TEST_F(System, RightAngleInclinationLeavesTinySkyOffsets) {
 }
 
 TEST_F(System, SmallerStarOneExchangesTheStars) {
-  set(5, 0.2L);
+  set(5, Ext(2) / 10);
   EXPECT_EQ(params.radius1, 27.000002f);  // the old radius 2
   EXPECT_EQ(params.radius2, 18.0f);
   EXPECT_EQ(params.massRatio, num::store(1 / x(0.3f)));
@@ -225,10 +225,10 @@ TEST_F(System, SmallerStarOneExchangesTheStars) {
 }
 
 TEST_F(System, EqualRadiiDoNotExchange) {
-  set(6, 0.4L);
+  set(6, Ext(4) / 10);
   EXPECT_EQ(params.radius1, params.radius2);
   EXPECT_EQ(params.massRatio, 0.3f);
-  set(6, 0.5L);
+  set(6, 0.5);
   EXPECT_EQ(params.radius1, 45.0f);
   EXPECT_EQ(params.radius2, 36.0f);
 }
@@ -236,7 +236,7 @@ TEST_F(System, EqualRadiiDoNotExchange) {
 struct FailureCase {
   const char* name;
   int parameter;
-  long double value;
+  Ext value;
   int error;
   long stepsDrawn;  // steps completed (drawn) before the stop
 };
@@ -247,10 +247,10 @@ TEST_F(System, ParameterSetsThatStopTheProgram) {
       {"mass ratio -1", 4, -1, 11, 0},
       {"eccentricity -1", 3, -1, 11, 0},
       {"eccentricity 1", 3, 1, 11, 1},
-      {"eccentricity 1.5", 3, 1.5L, 5, 1},
+      {"eccentricity 1.5", 3, 1.5, 5, 1},
       {"eccentricity -2", 3, -2, 5, 1},
-      {"overflowing inclination", 1, 1e300L, 6, 0},
-      {"overflowing radius", 5, 1e37L, 6, 0},
+      {"overflowing inclination", 1, 1e300, 6, 0},
+      {"overflowing radius", 5, 1e37, 6, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -281,7 +281,7 @@ TEST_F(System, LuminositySplitSummingToZeroStopsInTheDerivedValues) {
 
 TEST_F(System, MassRatioZeroAtAnExchangeIsADivisionByZero) {
   set(4, 0);
-  applyParameterValue(params, 5, 0.1L);
+  applyParameterValue(params, 5, Ext(1) / 10);
   EXPECT_THROW(exchangeStarsIfNeeded(params), RunError);
 }
 

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Utf8Decoding,
                                            Utf8Case{"Surrogate", "\xED\xA0\x80", {}},
                                            Utf8Case{"BeyondUnicode", "\xF4\x90\x80\x80", {}},
                                            Utf8Case{"InvalidLead", "\xFF", {}}),
-                         [](const ::testing::TestParamInfo<Utf8Case>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Utf8Case>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace

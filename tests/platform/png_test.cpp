@@ -72,7 +72,7 @@ Page samplePage() {
   Page page;
   for (int y = 0; y < kPageHeight; ++y) {
     auto row = page.row(y);
-    for (int x = 0; x < kPageWidth; ++x) row[static_cast<std::size_t>(x)] = (x / 40 + y) % 16;
+    for (int x = 0; x < kPageWidth; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x / 40 + y) % 16);
   }
   page.row(0)[0] = 15;
   page.row(349)[639] = 9;

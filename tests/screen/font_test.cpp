@@ -12,6 +12,11 @@ namespace {
 constexpr std::uint8_t kRightmostColumn = 0x01;
 constexpr std::uint8_t kLeftmostColumn = 0x80;
 
+// The glyph of a character code given as a whole number, as the tests loop over them.
+const Glyph& glyphOf(int code) {
+  return glyph(static_cast<std::uint8_t>(code));
+}
+
 // The lowest row with a set pixel, or -1 for a blank glyph.
 int lowestRow(const Glyph& g) {
   for (int row = kGlyphHeight - 1; row >= 0; --row)
@@ -22,35 +27,35 @@ int lowestRow(const Glyph& g) {
 TEST(Font, SpaceAndTheTwoBlankCodesHaveNoPixels) {
   for (int code : {0, 32, 255}) {
     for (int row = 0; row < kGlyphHeight; ++row)
-      EXPECT_EQ(glyph(code)[row], 0) << "code " << code << " row " << row;
+      EXPECT_EQ(glyphOf(code)[row], 0) << "code " << code << " row " << row;
   }
 }
 
 TEST(Font, FullBlockSetsEveryPixel) {
-  for (int row = 0; row < kGlyphHeight; ++row) EXPECT_EQ(glyph(219)[row], 0xFF) << "row " << row;
+  for (int row = 0; row < kGlyphHeight; ++row) EXPECT_EQ(glyphOf(219)[row], 0xFF) << "row " << row;
 }
 
 TEST(Font, PrintableGlyphsLeaveTheRightmostColumnAsGap) {
   for (int code = 33; code <= 126; ++code) {
     if (code == '_') continue;  // the underscore runs through so underlines join
     for (int row = 0; row < kGlyphHeight; ++row)
-      EXPECT_EQ(glyph(code)[row] & kRightmostColumn, 0)
+      EXPECT_EQ(glyphOf(code)[row] & kRightmostColumn, 0)
           << "'" << static_cast<char>(code) << "' row " << row;
   }
 }
 
 TEST(Font, CapitalsStandOnTheBaselineAndDescendersGoBelowIt) {
-  const int baseline = lowestRow(glyph('x'));
-  ASSERT_EQ(lowestRow(glyph('a')), baseline);
+  const int baseline = lowestRow(glyphOf('x'));
+  ASSERT_EQ(lowestRow(glyphOf('a')), baseline);
   for (char capital = 'A'; capital <= 'Z'; ++capital)
-    EXPECT_EQ(lowestRow(glyph(capital)), baseline) << capital;
+    EXPECT_EQ(lowestRow(glyphOf(capital)), baseline) << capital;
   for (char descender : std::string("gjpqy")) {
-    EXPECT_GT(lowestRow(glyph(descender)), baseline) << descender;
-    EXPECT_LT(lowestRow(glyph(descender)), kGlyphHeight) << descender;
+    EXPECT_GT(lowestRow(glyphOf(descender)), baseline) << descender;
+    EXPECT_LT(lowestRow(glyphOf(descender)), kGlyphHeight) << descender;
   }
   // Nothing but descenders may reach below the baseline, or lines of text would collide.
-  EXPECT_EQ(lowestRow(glyph('o')), baseline);
-  EXPECT_EQ(lowestRow(glyph('0')), baseline);
+  EXPECT_EQ(lowestRow(glyphOf('o')), baseline);
+  EXPECT_EQ(lowestRow(glyphOf('0')), baseline);
 }
 
 // Which edges of the cell a box-drawing glyph's lines run to.
@@ -73,7 +78,7 @@ TEST(Font, BoxDrawingLinesReachExactlyTheEdgesTheyJoin) {
       {182, true, true, true, false},   // double vertical, single left
   };
   for (const auto& box : table) {
-    const Glyph& g = glyph(box.code);
+    const Glyph& g = glyphOf(box.code);
     bool left = false, right = false;
     for (auto bits : g) {
       left = left || (bits & kLeftmostColumn);
@@ -98,22 +103,22 @@ TEST(Font, BoxDrawingLinesMeetTheirNeighboursPixelForPixel) {
                                 {218, 196}, {201, 205}, {205, 187}, {213, 209}};
   for (const auto& pair : sideBySide) {
     for (int row = 0; row < kGlyphHeight; ++row)
-      EXPECT_EQ((glyph(pair.first)[row] & kRightmostColumn) != 0,
-                (glyph(pair.second)[row] & kLeftmostColumn) != 0)
+      EXPECT_EQ((glyphOf(pair.first)[row] & kRightmostColumn) != 0,
+                (glyphOf(pair.second)[row] & kLeftmostColumn) != 0)
           << pair.first << " then " << pair.second << " row " << row;
   }
   // One above the other: the bottom row of the upper continues the top row of the lower.
   const BoxPair stacked[] = {{179, 197}, {197, 179}, {186, 206}, {206, 186},
                              {218, 179}, {201, 186}, {186, 200}, {210, 215}};
   for (const auto& pair : stacked)
-    EXPECT_EQ(glyph(pair.first).back(), glyph(pair.second).front())
+    EXPECT_EQ(glyphOf(pair.first).back(), glyphOf(pair.second).front())
         << pair.first << " above " << pair.second;
 }
 
 TEST(Font, PrintableGlyphsAreAllDistinct) {
   std::set<Glyph> seen;
   for (int code = 32; code <= 126; ++code)
-    EXPECT_TRUE(seen.insert(glyph(code)).second) << "'" << static_cast<char>(code) << "'";
+    EXPECT_TRUE(seen.insert(glyphOf(code)).second) << "'" << static_cast<char>(code) << "'";
 }
 
 }  // namespace

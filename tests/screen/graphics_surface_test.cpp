@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ext_print.h"
+
 namespace torvel::screen {
 namespace {
 
@@ -398,7 +400,7 @@ TEST_F(GraphicsSurfaceTest, SemiAxisAbove6553DrawsNothing) {
 }
 
 TEST_F(GraphicsSurfaceTest, CircleOutlinesAreSymmetricAndHoldAFill) {
-  std::vector<Ext> radii{27.000002L, 28.000002L, 36, 37, 2.5, 3.5, 1000};
+  std::vector<Ext> radii{Ext(27000002) / 1000000, Ext(28000002) / 1000000, 36, 37, 2.5, 3.5, 1000};
   for (int r = 0; r <= 80; ++r) radii.push_back(r);
   constexpr int cx = 320, cy = 175;
   for (const Ext r : radii) {

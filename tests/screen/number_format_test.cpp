@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "support/ext_print.h"
+
 namespace torvel::screen {
 namespace {
 
@@ -57,42 +59,46 @@ TEST(NumberText, KeepsTheExtendedDigitsOfAQuotient) {
 TEST(NumberText, RoundsTiesToEvenOnTheExactValue) {
   // Integers of 17 digits ending in 5 are exact in extended precision: true ties.
   expectTexts({
-      {12345678901234565.0L, " 1.234567890123456E+016 "},
-      {12345678901234575.0L, " 1.234567890123458E+016 "},
-      {-12345678901234565.0L, "-1.234567890123456E+016 "},
-      {9999999999999998.5L, " 9999999999999998 "},
+      {Ext(12345678901234565LL), " 1.234567890123456E+016 "},
+      {Ext(12345678901234575LL), " 1.234567890123458E+016 "},
+      {Ext(-12345678901234565LL), "-1.234567890123456E+016 "},
+      {Ext(19999999999999997LL) / 2, " 9999999999999998 "},
   });
 }
 
 TEST(NumberText, ChoosesTheNotationFromTheRoundedDigits) {
+  // Quotients of exact integers are the extended reals nearest to the decimals.
+  const Ext tenth = Ext(1) / 10;
+  const Ext::Parts p = tenth.parts();
+  const Ext belowTenth = Ext::fromParts(false, p.exponent - 63, p.significand - 1);
   expectTexts({
-      {0.1L, " .1 "},
-      {std::nextafter(0.1L, 0.0L), " .1 "},
-      {0.09999999999999999L, " 9.999999999999999E-002 "},
-      {9999999999999999.0L, " 9999999999999999 "},
-      {9999999999999999.5L, " 1E+016 "},
-      {1e16L, " 1E+016 "},
-      {-0.25L, "-.25 "},
-      {1e-3L, " 1E-003 "},
+      {tenth, " .1 "},
+      {belowTenth, " .1 "},
+      {Ext(9999999999999999LL) / 1e17, " 9.999999999999999E-002 "},
+      {Ext(9999999999999999LL), " 9999999999999999 "},
+      {Ext(19999999999999999LL) / 2, " 1E+016 "},
+      {1e16, " 1E+016 "},
+      {-0.25, "-.25 "},
+      {Ext(1) / 1000, " 1E-003 "},
   });
 }
 
 TEST(NumberText, GivesZeroForZeroAndExtendedSubnormals) {
-  constexpr Ext tiny = std::numeric_limits<Ext>::denorm_min();
+  const Ext tiny = Ext::fromParts(false, -16445, 1);
   expectTexts({
-      {-0.0L, " 0 "},
+      {-0.0, " 0 "},
       {tiny, " 0 "},
       {-tiny, " 0 "},
-      {std::numeric_limits<Ext>::min(), " 3.362103143112094E-4932 "},
+      {Ext::fromParts(false, -16382, 1), " 3.362103143112094E-4932 "},
       // A single-precision subnormal is a normal extended real and keeps its digits.
       {num::x(1e-40f), " 9.99994610111476E-041 "},
   });
 }
 
 TEST(NumberText, RefusesNonFiniteValuesLikeTheStore) {
-  EXPECT_EQ(errorOf([] { numberText(std::numeric_limits<Ext>::quiet_NaN()); }),
+  EXPECT_EQ(errorOf([] { numberText(std::numeric_limits<double>::quiet_NaN()); }),
             ErrorCode::invalidArgument);
-  EXPECT_EQ(errorOf([] { numberText(-std::numeric_limits<Ext>::infinity()); }),
+  EXPECT_EQ(errorOf([] { numberText(-std::numeric_limits<double>::infinity()); }),
             ErrorCode::overflow);
 }
 
@@ -155,9 +161,9 @@ TEST(FormatNumber, RoundsHalvesAwayFromZeroWithCarries) {
       {"##", -2.5, "-3"},
       {"##", 99.5, "%99.5 "},
       {".##", 0.125, ".13"},
-      {".##", 0.995L, "%.995 "},
+      {".##", Ext(995) / 1000, "%.995 "},
       {".##", -0.5, "%-.5 "},
-      {"#.#", 9.96L, "%9.96 "},
+      {"#.#", Ext(996) / 100, "%9.96 "},
   });
 }
 

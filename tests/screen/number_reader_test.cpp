@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "support/ext_print.h"
+
 namespace torvel::screen {
 namespace {
 
@@ -34,9 +36,9 @@ TEST(ReadNumberItem, ReadsDecimalNumbers) {
       {"5.", 5, 2},
       {"0.25", 0.25, 4},
       {"1.5D2", 150, 5},
-      {"2d-1", 0.2L, 4},
+      {"2d-1", Ext(2) / 10, 4},
       {"12abc", 12, 2},
-      {"1.2.3", 1.2L, 3},
+      {"1.2.3", Ext(12) / 10, 3},
       {"\t\n 7 \t", 7, 6},
   });
 }
@@ -59,16 +61,21 @@ TEST(ReadNumberItem, GivesZeroWhenThePatternFails) {
 }
 
 TEST(ReadNumberItem, TakesTheNearestExtendedReal) {
+  // The nearest extended reals to the large and small powers, worked out exactly.
+  const Ext e306 = Ext::fromParts(false, 953, 0xb6472e511c81471e);
+  const Ext e307 = Ext::fromParts(false, 956, 0xe3d8f9e563a198e5);
+  const Ext eMinus306 = Ext::fromParts(false, -1080, 0xb3c4f1ba87bc8697);
+  const Ext longTimesEMinus306 = Ext::fromParts(false, -1023, 0x9a00017973897517);
   expectNumbers({
-      {"123456789012345678", 123456789012345678.0L, 18},
+      {"123456789012345678", Ext(123456789012345678LL), 18},
       {"000000000000000001", 1, 18},
-      {"0.1", 0.1L, 3},
-      {"1E306", 1e306L, 5},
-      {"0.1E307", 1e306L, 7},
-      {"1000E304", 1e307L, 8},
-      {"1E-306", 1e-306L, 6},
-      {"123456789012345678E-306", 123456789012345678e-306L, 23},
-      {"1E-0000000000000005", 1e-5L, 19},
+      {"0.1", Ext(1) / 10, 3},
+      {"1E306", e306, 5},
+      {"0.1E307", e306, 7},
+      {"1000E304", e307, 8},
+      {"1E-306", eMinus306, 6},
+      {"123456789012345678E-306", longTimesEMinus306, 23},
+      {"1E-0000000000000005", Ext(1) / 100000, 19},
   });
 }
 
@@ -109,7 +116,7 @@ TEST(ReadNumberItem, PassesOverTheFollowingComma) {
 
 TEST(ReadNumberItem, ReadsNegativeZeroAsPlainZero) {
   std::size_t position = 0;
-  EXPECT_FALSE(std::signbit(readNumberItem("-0.000", position)));
+  EXPECT_FALSE(readNumberItem("-0.000", position).signBit());
 }
 
 TEST(ReadNumberItem, LeavesRangeChecksToTheStore) {
@@ -146,7 +153,7 @@ TEST(ReadNumberItem, StaysFiniteAndInsideAnyLine) {
     while (position < line.size()) {
       const std::size_t before = position;
       const Ext value = readNumberItem(line, position);
-      ASSERT_TRUE(std::isfinite(value)) << line;
+      ASSERT_TRUE(value.isFinite()) << line;
       ASSERT_LE(position, line.size()) << line;
       if (position == before) ++position;  // an item that does not move: step over it
     }

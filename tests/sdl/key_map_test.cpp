@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "a",
                                {97}},
                       TextCase{"Empty", "", {}}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TextCase>& test) { return std::string(test.param.name); });
 
 std::vector<Key> typed(KeyTranslator& t, const KeyPress& press, const std::string& text,
                        bool repeat = false) {

@@ -1,0 +1,62 @@
+# What `cmake --install` lays out, and the Debian package CPack makes of it.
+#
+# The icons are TORVEL's own drawing: at build time the program runs headless to the first
+# partial eclipse, and a small tool cuts the orbit view out of that picture at each size. A
+# cross build cannot run what it builds, so it installs no icons.
+
+install(TARGETS torvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/torvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/torvel.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME torvel)
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+set(torvel_icon_sizes 16 22 24 32 48 64 128 256)
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(torvel_icongen tools/icongen.cpp)
+  target_link_libraries(torvel_icongen PRIVATE PNG::PNG torvel_warnings)
+  set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
+  set(icon_files "")
+  foreach(size ${torvel_icon_sizes})
+    list(APPEND icon_files ${icon_dir}/${size}.png)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${icon_files}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+    COMMAND torvel --headless --keys "{enter}{wait 48}" --capture ${icon_dir}/page.png
+    COMMAND torvel_icongen ${icon_dir}/page.png ${icon_dir} ${torvel_icon_sizes}
+    DEPENDS torvel torvel_icongen
+    COMMENT "Drawing the icons from TORVEL's orbit view")
+  add_custom_target(torvel_icons ALL DEPENDS ${icon_files})
+  foreach(size ${torvel_icon_sizes})
+    install(FILES ${icon_dir}/${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME torvel.png)
+  endforeach()
+endif()
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME torvel)
+set(CPACK_PACKAGE_VENDOR "The TORVEL developers")
+set(CPACK_PACKAGE_CONTACT "The TORVEL developers <torvel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "light curve of an eclipsing binary star")
+# CPack puts the summary first and indents the body itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TORVEL models two spherical stars of uniform brightness on a
+Keplerian orbit, works out at every time step how much of each star's disc
+the other one hides, plots the light received and animates the two stars on
+the sky beside the plot.
+
+The seven parameters (inclination, periapsis, eccentricity, mass ratio, the
+two radii and the luminosity split) are changed from the keyboard. TORVEL
+also runs without a window from key scripts, exports light curves as CSV and
+records pictures and animated GIFs for slides.")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY torvel)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(cmake/debian-docs.cmake)
+include(CPack)

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Compares two builds of TORVEL byte for byte: `torvel curve` CSV for a table of parameter
+# sets, and the PNG pages and traces of headless runs for a table of key scripts.
+#   scripts/compare-builds.sh TORVEL_A TORVEL_B [RUNNER_B...]
+# RUNNER_B, when given, is put in front of TORVEL_B (an emulator such as qemu-aarch64). Exits
+# non-zero, naming every case that differs, when any output differs.
+set -euo pipefail
+if [[ $# -lt 2 ]]; then
+  echo "usage: scripts/compare-builds.sh TORVEL_A TORVEL_B [RUNNER_B...]" >&2
+  exit 2
+fi
+a="$1"
+b="$2"
+shift 2
+runner_b=("$@")
+work="$(mktemp -d "${TMPDIR:-/tmp}/torvel-compare.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# Parameter sets for the curve export, one per line (arguments of `torvel curve`): the
+# defaults, the edges of the geometry (grazing and central eclipses, a star inside the
+# other), eccentric orbits over several passes, an exchange of the stars and sets that stop.
+curves=(
+  ""
+  "--set inclination=90"
+  "--set inclination=89.9 --set radius1=.25 --set radius2=.25"
+  "--set eccentricity=.5 --set periapsis=30 --passes 3"
+  "--set eccentricity=.9 --set mass-ratio=1 --set radius1=.1 --set radius2=.05 --passes 2"
+  "--set radius1=.2"
+  "--set inclination=85 --set eccentricity=.3 --set luminosity1=.7 --set radius2=.35"
+  "--set radius1=.45 --set radius2=.05 --set inclination=88"
+  "--set inclination=60 --set periapsis=270 --set eccentricity=.65 --set mass-ratio=4"
+  "--set eccentricity=1.5"
+  "--set eccentricity=1"
+  "--set mass-ratio=0"
+)
+# Key scripts for headless runs: the plot after some steps, parameters typed on the way,
+# a restart and a run that stops with an error.
+scripts=(
+  "{enter}{wait 100}"
+  "{enter}{wait 50}5.2{enter}{wait 50}"
+  "{enter}{wait 30}190{enter}{wait 150}"
+  "{enter}{wait 10}3.6{enter}{wait 300}"
+  "{enter}{wait 10}2135{enter}3.4{enter}{wait 200}"
+  "{enter}{wait 5}31.5{enter}{wait 20}"
+  "{enter}{wait 400}"
+)
+
+failed=0
+compare() {  # NAME FILE_A FILE_B
+  if ! cmp -s "$2" "$3"; then
+    echo "differs: $1"
+    failed=1
+  fi
+}
+
+for i in "${!curves[@]}"; do
+  read -r -a args <<<"${curves[$i]}"
+  status_a=0
+  status_b=0
+  "$a" curve "${args[@]}" >"$work/curve-a-$i.csv" 2>"$work/curve-a-$i.err" || status_a=$?
+  "${runner_b[@]}" "$b" curve "${args[@]}" >"$work/curve-b-$i.csv" 2>"$work/curve-b-$i.err" ||
+    status_b=$?
+  echo "$status_a" >>"$work/curve-a-$i.err"
+  echo "$status_b" >>"$work/curve-b-$i.err"
+  compare "curve ${curves[$i]}" "$work/curve-a-$i.csv" "$work/curve-b-$i.csv"
+  compare "curve ${curves[$i]} (messages and status)" "$work/curve-a-$i.err" "$work/curve-b-$i.err"
+done
+
+for i in "${!scripts[@]}"; do
+  for page in 0 1; do
+    run="$work/run-$i-$page"
+    "$a" --headless --keys "${scripts[$i]}" --capture-page "$page" --capture "$run-a.png" \
+      --trace "$run-a.csv" >/dev/null 2>&1 || true
+    "${runner_b[@]}" "$b" --headless --keys "${scripts[$i]}" --capture-page "$page" \
+      --capture "$run-b.png" --trace "$run-b.csv" >/dev/null 2>&1 || true
+    compare "page $page after ${scripts[$i]}" "$run-a.png" "$run-b.png"
+    compare "trace of ${scripts[$i]}" "$run-a.csv" "$run-b.csv"
+  done
+done
+
+if [[ $failed -eq 0 ]]; then
+  echo "same bytes: ${#curves[@]} curves, ${#scripts[@]} key scripts (both pages and the trace)"
+fi
+exit "$failed"
