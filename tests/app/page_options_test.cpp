@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"MuteValue", {{"mute", "loud"}}, "mute"},
                       BadCase{"SpeedTwice", {{"speed", "10"}, {"speed", "20"}}, "more than once"},
                       BadCase{"KeysTwice", {{"keys", "a"}, {"keys", "b"}}, "more than once"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 TEST(PageOptions, EveryProblemIsReportedInOrder) {
   const PageParameters p =

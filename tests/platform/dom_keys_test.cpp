@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                 alt(ev("Enter", "Enter")),
                 KeyAction{Kind::toggleFullscreen, {}, true},
                 {}}),
-    [](const ::testing::TestParamInfo<DomCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DomCase>& param) { return std::string(param.param.name); });
 
 TEST(DomKeys, AltEnterRepeatsDoNotToggleAgain) {
   KeyTranslator translator;
