@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
-# web page against it in headless Chromium, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the benchmarks once (as a smoke run). Installs missing
-# Debian packages first.
+# web page against it in headless Chromium, the benchmarks once (as a smoke run), a build with
+# the software arithmetic compared with it, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzzers. Installs missing Debian packages first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -35,6 +35,17 @@ echo "== static analysis"
 "$root/scripts/tidy.sh" "$root/build/test"
 echo "== install layout and Debian package"
 "$root/scripts/check-package.sh" "$root/build/test"
+
+# The software implementation of the intermediate format, forced on this machine: its own tests,
+# then the curve export, pages and traces, which must be the hardware build's byte for byte.
+echo "== software-arithmetic build"
+cmake -S "$root" -B "$root/build/software" -DCMAKE_BUILD_TYPE=Release -DTORVEL_SOFTWARE_EXT=ON \
+  -DTORVEL_BUILD_BENCH=OFF -DTORVEL_BUILD_SDL=OFF >/dev/null
+cmake --build "$root/build/software" -j"$jobs"
+echo "== tests of the software-arithmetic build"
+(cd "$root/build/software" && ctest --output-on-failure -j"$jobs")
+echo "== software against hardware arithmetic, byte for byte"
+"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software/torvel"
 
 echo "== sanitizer build"
 cmake --preset asan-ubsan >/dev/null

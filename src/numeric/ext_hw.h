@@ -6,14 +6,14 @@
 // software implementation in ext_sw.h gives the same bits everywhere else.
 #pragma once
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define TORVEL_EXT_HAVE_X87 1
+#include "numeric/ext_config.h"
+
+#if defined(TORVEL_EXT_HAVE_X87)
 
 namespace torvel::ext_hw {
 
@@ -57,6 +57,15 @@ class Ext {
     std::uint64_t significand;
     friend bool operator==(const Bits&, const Bits&) = default;
   };
+  // The value of an encoding as bits() gives it; any other is first made canonical (see
+  // ext_config.h), so both implementations read it the same way.
+  static Ext fromBits(Bits b) {
+    ext_detail::makeCanonical(b.signExponent, b.significand);
+    Ext e;
+    std::memcpy(&e.v_, &b.significand, sizeof b.significand);
+    std::memcpy(reinterpret_cast<char*>(&e.v_) + 8, &b.signExponent, sizeof b.signExponent);
+    return e;
+  }
   Bits bits() const {
     Bits b{};
     std::memcpy(&b.significand, &v_, sizeof b.significand);
