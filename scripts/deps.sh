@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libsdl2-dev)
+  libpng-dev libsdl2-dev libmpfr-dev)
 if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   packages+=(emscripten nodejs)
 fi

@@ -73,23 +73,6 @@ int toInt16(Ext v) {
   return static_cast<int>(toInt64(r));
 }
 
-// BRIDGE, to be replaced: the elementary functions still come from the C library (bridge.h).
-Ext sin(Ext v) {
-  return bridge::sin(v);
-}
-Ext cos(Ext v) {
-  return bridge::cos(v);
-}
-Ext atan(Ext v) {
-  return bridge::atan(v);
-}
-Ext exp2(Ext v) {
-  return bridge::exp2(v);
-}
-Ext log2(Ext v) {
-  return bridge::log2(v);
-}
-
 Ext log10(Ext v) {
   // log10 2 to the full 64 bits.
   static const Ext kLog10Of2 = Ext::fromParts(false, -65, 0x9a209a84fbcff799);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <string>
 
+#include "numeric/elementary.h"
 #include "numeric/ext.h"
 
 namespace torvel {
@@ -80,15 +81,6 @@ inline Ext sq(Ext v) {
 // The conversion to a 16-bit integer used for drawing: rounds half to even; a result outside
 // -32768..32767 is an overflow (6).
 int toInt16(Ext v);
-
-// Sine, cosine and arctangent in radians, at extended precision.
-Ext sin(Ext v);
-Ext cos(Ext v);
-Ext atan(Ext v);
-
-// 2^v and the base-2 logarithm.
-Ext exp2(Ext v);
-Ext log2(Ext v);
 
 // The base-10 logarithm, log2 v times log10 2, both rounded to the intermediate format: the
 // same bits on every machine (the trace's magnitude column uses it).
