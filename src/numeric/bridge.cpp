@@ -2,8 +2,6 @@
 #include "numeric/bridge.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace torvel::num::bridge {
 namespace {
@@ -103,16 +101,6 @@ Ext exp2(Ext v) {
 }
 Ext log2(Ext v) {
   return narrow(std::log2(wide(v)));
-}
-
-Ext fromDecimal(const std::string& canonical) {
-  return narrow(std::strtold(canonical.c_str(), nullptr));
-}
-
-std::string scientific(Ext magnitude, int digits) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, wide(magnitude));
-  return buffer;
 }
 
 }  // namespace torvel::num::bridge

@@ -1,11 +1,8 @@
-// BRIDGE, to be replaced: the elementary functions and the decimal conversions still go
-// through the C library's `long double` code. On x86 that is the x87 format itself, so the
-// hardware and the software Ext give the same bits through it; elsewhere the value is rounded
-// into Ext on the way back. The functions written over Ext's own operations replace all of
-// this, and the file goes with them.
+// BRIDGE, to be replaced: the elementary functions still go through the C library's `long double`
+// code. On x86 that is the x87 format itself, so the hardware and the software Ext give the same
+// bits through it; elsewhere the value is rounded into Ext on the way back. The functions written
+// over Ext's own operations replace all of this, and the file goes with them.
 #pragma once
-
-#include <string>
 
 #include "numeric/ext.h"
 
@@ -18,12 +15,5 @@ Ext cos(Ext v);
 Ext atan(Ext v);
 Ext exp2(Ext v);
 Ext log2(Ext v);
-
-// A decimal number in the form "<digits>e<power>", rounded to the nearest Ext.
-Ext fromDecimal(const std::string& canonical);
-
-// The magnitude of a finite value in the form printf's "%.*Le" gives it with `digits - 1`
-// fraction digits: "d.ddd...e+XX".
-std::string scientific(Ext magnitude, int digits);
 
 }  // namespace torvel::num::bridge

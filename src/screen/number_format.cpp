@@ -5,10 +5,10 @@
 // the panel and the "%" form of a number that does not fit always agree digit for digit.
 #include "screen/number_format.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "numeric/bridge.h"
+#include "numeric/decimal.h"
 
 namespace torvel::screen {
 namespace {
@@ -161,16 +161,11 @@ std::string numberText(Ext value) {
   static const Ext kSmallestNormal = Ext::fromParts(false, -16382, 1);
   if (magnitude < kSmallestNormal) return " 0 ";
 
-  // The C library rounds the exact binary value to the requested digits, to nearest with ties
-  // to even (the program never leaves the default rounding mode): "d.ddddddddddddddde+XX".
-  const std::string scientific = num::bridge::scientific(magnitude, kSignificantDigits);
-  const char* buffer = scientific.c_str();
-  std::string digits(1, buffer[0]);
-  digits.append(buffer + 2, kSignificantDigits - 1);
-  const char* exponentText = buffer + kSignificantDigits + 2;  // the sign after "e"
-  int exponent = 0;
-  for (const char* c = exponentText + 1; isDigit(*c); ++c) exponent = exponent * 10 + (*c - '0');
-  if (*exponentText == '-') exponent = -exponent;
+  // The exact binary value rounded to 16 digits, to nearest with ties to even:
+  // "dddddddddddddddd" and the exponent of the first digit.
+  const num::DecimalDigits decimal = num::toDecimal(magnitude, kSignificantDigits);
+  const std::string digits = std::to_string(decimal.digits);
+  const int exponent = decimal.exponent;
 
   std::string text(1, value < 0 ? '-' : ' ');
   // The notation follows the rounded digits, not the exact value: 0.09999999999999999x prints

@@ -7,9 +7,8 @@
 #include "screen/number_reader.h"
 
 #include <cstdint>
-#include <string>
 
-#include "numeric/bridge.h"
+#include "numeric/decimal.h"
 
 namespace torvel::screen {
 namespace {
@@ -135,11 +134,12 @@ Ext readDecimalNumber(std::string_view line, std::size_t& position) {
   // A zero reads as plain 0: a typed "-0" must not turn into a negative zero, which would
   // change the sign of angles worked out from it later.
   if (digits.find_first_not_of('0') == std::string::npos) return 0;
-  // The digits and the power in canonical form: strtold rounds that exactly to the nearest
-  // extended real, which a product of the digits and a power of ten would not always do.
-  const std::string canonical = digits + 'e' + std::to_string(power);
-  const Ext magnitude = num::bridge::fromDecimal(canonical);
-  return negative ? -magnitude : magnitude;
+  // At most 18 digits fit a 64-bit integer; the conversion rounds digits * 10^power exactly
+  // to the nearest extended real, which a product of the digits and a power of ten would not
+  // always do.
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return num::fromDecimal(negative, value, power);
 }
 
 }  // namespace
