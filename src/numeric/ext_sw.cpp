@@ -290,11 +290,11 @@ Ext Ext::fromParts(bool negative, int exponent2, std::uint64_t significand) {
 }
 
 float Ext::toFloat() const {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(Access::narrow(*this, 24, 8)));
+  return bitCast<float>(static_cast<std::uint32_t>(Access::narrow(*this, 24, 8)));
 }
 
 double Ext::toDouble() const {
-  return std::bit_cast<double>(Access::narrow(*this, 53, 11));
+  return bitCast<double>(Access::narrow(*this, 53, 11));
 }
 
 #if defined(TORVEL_EXT_HAVE_X87)
