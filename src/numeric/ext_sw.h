@@ -148,7 +148,8 @@ class Ext {
   // widened exactly (a signalling NaN becomes quiet, as the processor's load makes it).
   static constexpr Ext fromBinary(std::uint64_t bits, int fractionBits, int exponentBits) {
     const int bias = (1 << (exponentBits - 1)) - 1;
-    const std::uint16_t sign = (bits >> (fractionBits + exponentBits)) & 1 ? 0x8000 : 0;
+    const auto sign =
+        static_cast<std::uint16_t>((bits >> (fractionBits + exponentBits)) & 1 ? 0x8000 : 0);
     const int field = static_cast<int>((bits >> fractionBits) & ((1u << exponentBits) - 1));
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << fractionBits) - 1);
     constexpr std::uint64_t kLeading = std::uint64_t{1} << 63;

@@ -121,7 +121,7 @@ class DecimalReference : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_EQ(failures_, 0) << "of " << checked_ << " conversions";
-    RecordProperty("conversions", checked_);
+    RecordProperty("conversions", static_cast<int>(checked_));
   }
 
   std::mt19937_64 random_{20261222};
