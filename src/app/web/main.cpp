@@ -26,7 +26,12 @@ int main(int argc, char** argv) {
   using namespace torvel;
   std::vector<std::pair<std::string, std::string>> given;
   for (int i = 1; i + 1 < argc; i += 2) given.emplace_back(argv[i], argv[i + 1]);
-  const PageParameters parameters = parsePageParameters(given);
+  PageParameters parameters = parsePageParameters(given);
+  if (!parameters.options.settings.empty()) {
+    // The program takes no start parameters yet; a page must not pretend it applied them.
+    parameters.problems.push_back(
+        "set= cannot be applied: this build of the program takes no start parameters");
+  }
   if (!parameters.problems.empty()) {
     std::string text;
     for (const std::string& problem : parameters.problems) text += problem + "\n";
