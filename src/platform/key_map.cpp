@@ -168,7 +168,7 @@ KeyAction KeyTranslator::keyDown(const KeyPress& press, bool repeat) {
   return action;
 }
 
-std::vector<Key> KeyTranslator::text(std::string_view utf8) {
+std::vector<Key> KeyTranslator::text(std::string_view utf8) const {
   if (swallowText_) return {};
   return mapText(utf8);
 }

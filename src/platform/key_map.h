@@ -113,7 +113,7 @@ class KeyTranslator {
   // `repeat` is set for the system's key repeat; Alt+Enter ignores repeats.
   KeyAction keyDown(const KeyPress& press, bool repeat);
   void keyUp() { swallowText_ = false; }
-  std::vector<Key> text(std::string_view utf8);
+  std::vector<Key> text(std::string_view utf8) const;
 
  private:
   bool swallowText_ = false;
