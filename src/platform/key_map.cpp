@@ -120,9 +120,18 @@ KeyAction mapKeyDown(const KeyPress& press) {
 
   switch (press.name) {
     case KeyName::pause:
-      // Break is Ctrl with the Pause key and no other shift key; Pause alone does nothing.
+      // Break is Ctrl with the Pause key and no other shift key; without Ctrl it is Pause.
       if (anyCtrl && !shift && !anyAlt) return {KeyAction::Kind::stop, {}, true};
+      if (!anyCtrl) return {KeyAction::Kind::pause, {}, true};
       return {KeyAction::Kind::none, {}, true};
+    // The picture keys, with Ctrl and never with AltGr.
+    case KeyName::f5:
+      if (ctrl)
+        return {anyAlt ? KeyAction::Kind::toggleRecording : KeyAction::Kind::screenshot, {}, true};
+      break;
+    case KeyName::f6:
+      if (ctrl) return {KeyAction::Kind::toggleRecording, {}, true};
+      break;
     case KeyName::enter:
     case KeyName::keypadEnter:
       if (anyAlt) return {KeyAction::Kind::toggleFullscreen, {}, true};
@@ -152,6 +161,22 @@ KeyAction mapKeyDown(const KeyPress& press) {
   return {KeyAction::Kind::none, {}, ctrl || alt};
 }
 
+bool endsPause(const KeyPress& press) {
+  switch (mapKeyDown(press).kind) {
+    case KeyAction::Kind::pause:
+    case KeyAction::Kind::toggleFullscreen:
+    case KeyAction::Kind::screenshot:
+    case KeyAction::Kind::toggleRecording:
+      return false;
+    case KeyAction::Kind::stop:
+    case KeyAction::Kind::key:
+      return true;
+    case KeyAction::Kind::none:
+      break;
+  }
+  return press.name != KeyName::modifier;
+}
+
 std::vector<Key> mapText(std::string_view utf8) {
   std::vector<Key> keys;
   for (const char32_t c : decodeUtf8(utf8)) {
@@ -163,8 +188,10 @@ std::vector<Key> mapText(std::string_view utf8) {
 KeyAction KeyTranslator::keyDown(const KeyPress& press, bool repeat) {
   KeyAction action = mapKeyDown(press);
   swallowText_ = action.swallowText;
-  if (repeat && action.kind == KeyAction::Kind::toggleFullscreen)
-    action.kind = KeyAction::Kind::none;
+  const bool windowKey =
+      action.kind == KeyAction::Kind::toggleFullscreen || action.kind == KeyAction::Kind::pause ||
+      action.kind == KeyAction::Kind::screenshot || action.kind == KeyAction::Kind::toggleRecording;
+  if (repeat && windowKey) action.kind = KeyAction::Kind::none;
   return action;
 }
 

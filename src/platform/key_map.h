@@ -11,6 +11,9 @@
 // became a key (or Ctrl+Break, or Alt+Enter) must not also arrive as text: on several systems
 // Alt+letter still types the letter. KeyTranslator keeps that straight.
 //
+// Some keys belong to the window (or the page) and never reach the program: Alt+Enter, Pause,
+// Ctrl+F5, Ctrl+Alt+F5 and Ctrl+F6.
+//
 // Left Alt is Alt. Right Alt is AltGr on the layouts that have it, so it never makes an
 // Alt+letter key and the characters it types arrive as text.
 #pragma once
@@ -27,6 +30,7 @@ namespace torvel::platform {
 // arrives as text).
 enum class KeyName : std::uint8_t {
   other,
+  modifier,  // Shift, Ctrl, Alt, AltGr, the system key and the lock keys: no key of their own
   enter,
   keypadEnter,
   backspace,
@@ -93,6 +97,9 @@ struct KeyAction {
     key,               // queue `key`
     stop,              // Ctrl+Break: the stop request, never queued
     toggleFullscreen,  // Alt+Enter
+    pause,             // Pause without Ctrl: hold the program until the next key
+    screenshot,        // Ctrl+F5
+    toggleRecording,   // Ctrl+Alt+F5 or Ctrl+F6
   };
   Kind kind = Kind::none;
   Key key{};
@@ -104,15 +111,21 @@ struct KeyAction {
 // What one key press does.
 KeyAction mapKeyDown(const KeyPress& press);
 
+// Whether a press ends a pause (and is used up doing so): any key but the modifiers and the
+// keys that belong to the window.
+bool endsPause(const KeyPress& press);
+
 // The keys of a typed text: a code for every character that has one, in order.
 std::vector<Key> mapText(std::string_view utf8);
 
 // Pairs the key presses with the text they type.
 class KeyTranslator {
  public:
-  // `repeat` is set for the system's key repeat; Alt+Enter ignores repeats.
+  // `repeat` is set for the system's key repeat; the window's keys ignore repeats.
   KeyAction keyDown(const KeyPress& press, bool repeat);
   void keyUp() { swallowText_ = false; }
+  // The text of the last press is dropped too (the press was used up).
+  void useUpText() { swallowText_ = true; }
   std::vector<Key> text(std::string_view utf8) const;
 
  private:

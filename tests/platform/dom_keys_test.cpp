@@ -96,7 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
         DomCase{"CtrlBreak", ctrl(ev("Pause", "Pause")), KeyAction{Kind::stop, {}, true}, {}},
         DomCase{
             "CtrlBreakAsCancel", ctrl(ev("Pause", "Cancel")), KeyAction{Kind::stop, {}, true}, {}},
-        DomCase{"PauseAlone", ev("Pause", "Pause"), kNothing, {}},
+        DomCase{"Pause", ev("Pause", "Pause"), KeyAction{Kind::pause, {}, true}, {}},
+        DomCase{"CtrlShiftPauseDoesNothing", shift(ctrl(ev("Pause", "Pause"))), kNothing, {}},
+        DomCase{"Screenshot", ctrl(ev("F5", "F5")), KeyAction{Kind::screenshot, {}, true}, {}},
+        DomCase{"RecordingCtrlAltF5",
+                alt(ctrl(ev("F5", "F5"))),
+                KeyAction{Kind::toggleRecording, {}, true},
+                {}},
+        DomCase{"RecordingCtrlF6",
+                ctrl(ev("F6", "F6")),
+                KeyAction{Kind::toggleRecording, {}, true},
+                {}},
+        DomCase{"AltGrF5IsF5", altGr(ev("F5", "F5")), queued(0, 63), {}},
         DomCase{"AltEnter",
                 alt(ev("Enter", "Enter")),
                 KeyAction{Kind::toggleFullscreen, {}, true},
@@ -110,12 +121,34 @@ TEST(DomKeys, AltEnterRepeatsDoNotToggleAgain) {
   EXPECT_EQ(translator.keyDown(press, true).kind, Kind::none);
 }
 
-TEST(DomKeys, TheWindowsPictureKeysAreKept) {
-  EXPECT_TRUE(keptByWindow(ctrl(ev("F5", "F5"))));
-  EXPECT_TRUE(keptByWindow(ctrl(ev("F6", "F6"))));
-  EXPECT_TRUE(keptByWindow(alt(ctrl(ev("F5", "F5")))));
-  EXPECT_FALSE(keptByWindow(ev("F5", "F5")));
-  EXPECT_FALSE(keptByWindow(ctrl(ev("F7", "F7"))));
+TEST(DomKeys, WhatEndsAPause) {
+  for (const DomKeyEvent& e : {ev("KeyA", "a"), ev("Enter", "Enter"), ev("F1", "F1"),
+                               ctrl(ev("Pause", "Pause")), ev("Digit1", "1"), ev("Space", " ")}) {
+    EXPECT_TRUE(endsPause(domKeyPress(e))) << e.code;
+  }
+  for (const DomKeyEvent& e :
+       {ev("ShiftLeft", "Shift"), ev("ControlRight", "Control"), ev("AltLeft", "Alt"),
+        ev("MetaLeft", "Meta"), ev("CapsLock", "CapsLock"), ev("Pause", "Pause"),
+        alt(ev("Enter", "Enter")), ctrl(ev("F5", "F5")), ctrl(ev("F6", "F6"))}) {
+    EXPECT_FALSE(endsPause(domKeyPress(e))) << e.code;
+  }
+}
+
+TEST(DomKeys, TheWindowsKeysIgnoreRepeats) {
+  KeyTranslator translator;
+  for (const DomKeyEvent& e : {ev("Pause", "Pause"), ctrl(ev("F5", "F5"))}) {
+    EXPECT_NE(translator.keyDown(domKeyPress(e), false).kind, Kind::none) << e.code;
+    EXPECT_EQ(translator.keyDown(domKeyPress(e), true).kind, Kind::none) << e.code;
+  }
+}
+
+TEST(DomKeys, AUsedUpPressTypesNothing) {
+  KeyTranslator translator;
+  translator.keyDown(domKeyPress(ev("KeyA", "a")), false);
+  translator.useUpText();
+  EXPECT_TRUE(translator.text("a").empty());
+  translator.keyUp();
+  EXPECT_EQ(translator.text("a"), (std::vector<Key>{Key{'a', 0}}));
 }
 
 TEST(DomKeys, OnlyOneCharacterIsText) {

@@ -221,6 +221,26 @@ async function main() {
       }
     }
 
+    // Pause holds the program until the next key, which is used up.
+    {
+      const { page } = await open(browser, base, '');
+      await typeScript(page, '{enter}{wait 10}');
+      await page.keyboard.press('Pause');
+      await page.waitForFunction(() => window.torvel.paused);
+      const held = await page.evaluate(() => window.torvel.steps);
+      await new Promise((r) => setTimeout(r, 400));
+      const still = await page.evaluate(() => window.torvel.steps);
+      await page.keyboard.press('KeyA');
+      await page.waitForFunction((n) => window.torvel.steps > n + 5, { polling: 10 }, still);
+      await typeScript(page, '1');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(await pageOf(page), nativeCapture(script).page);
+      check(still - held <= 1 && !script.includes('a') && diff === '',
+        `Pause holds the program (${still - held} steps in 0.4 s) and its key is used up: "${script}"${diff ? ' - ' + diff : ''}`);
+      await page.close();
+    }
+
     // The ends shown on the page, and Start again.
     {
       const { page } = await open(browser, base, '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'));

@@ -8,7 +8,7 @@
 namespace torvel::platform::web {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, KeyName>, 40> kCodes{{
+constexpr std::array<std::pair<std::string_view, KeyName>, 54> kCodes{{
     {"Enter", KeyName::enter},
     {"NumpadEnter", KeyName::keypadEnter},
     {"Backspace", KeyName::backspace},
@@ -49,6 +49,20 @@ constexpr std::array<std::pair<std::string_view, KeyName>, 40> kCodes{{
     {"Numpad9", KeyName::keypad9},
     {"NumpadDecimal", KeyName::keypadPeriod},
     {"Cancel", KeyName::pause},  // Ctrl+Pause on some systems
+    {"ShiftLeft", KeyName::modifier},
+    {"ShiftRight", KeyName::modifier},
+    {"ControlLeft", KeyName::modifier},
+    {"ControlRight", KeyName::modifier},
+    {"AltLeft", KeyName::modifier},
+    {"AltRight", KeyName::modifier},
+    {"MetaLeft", KeyName::modifier},
+    {"MetaRight", KeyName::modifier},
+    {"OSLeft", KeyName::modifier},
+    {"OSRight", KeyName::modifier},
+    {"CapsLock", KeyName::modifier},
+    {"NumLock", KeyName::modifier},
+    {"ScrollLock", KeyName::modifier},
+    {"Fn", KeyName::modifier},
 }};
 
 int letterOf(char c) {
@@ -88,10 +102,6 @@ std::string domKeyText(std::string_view key) {
   if (decodeUtf8(key).size() != 1) return {};
   // A key name is at least two letters of ASCII; one character is what the key types.
   return std::string(key);
-}
-
-bool keptByWindow(const DomKeyEvent& event) {
-  return event.ctrl && !event.altGraph && (event.code == "F5" || event.code == "F6");
 }
 
 }  // namespace torvel::platform::web

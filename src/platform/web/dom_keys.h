@@ -31,8 +31,4 @@ KeyPress domKeyPress(const DomKeyEvent& event);
 // nothing (the names of keys such as "Enter" or "Dead" are longer).
 std::string domKeyText(std::string_view key);
 
-// The keys the window keeps for itself (Ctrl+F5, Ctrl+F6, Ctrl+Alt+F5 make its pictures):
-// the page never gives them to the program either.
-bool keptByWindow(const DomKeyEvent& event);
-
 }  // namespace torvel::platform::web

@@ -53,6 +53,7 @@
     // display's opening to the end of the run.
     get titleMilliseconds() { return run ? run.titleMilliseconds : undefined; },
     get runMilliseconds() { return run ? run.runMilliseconds : undefined; },
+    get paused() { return run ? Boolean(run.isPaused) : false; },
   };
   window.torvel = torvel;
 
@@ -237,6 +238,20 @@
       },
       beep,
       toggleFullscreen,
+      screenshot() {
+        source.toBlob((blob) => {
+          if (!blob) return;
+          const link = document.createElement('a');
+          link.href = URL.createObjectURL(blob);
+          link.download = 'torvel-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
+          link.click();
+          setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        }, 'image/png');
+      },
+      paused(on) {
+        self.isPaused = on;
+        statusLine.textContent = on ? 'Paused: press a key to go on' : 'Running';
+      },
       stepped(empty) {
         self.steps += 1;
         if (empty) self.emptySteps += 1;
@@ -285,8 +300,6 @@
 
   canvas.addEventListener('keydown', (e) => {
     if (!run || run.over) return;
-    // The keys the window keeps for its pictures are the browser's here.
-    if (e.ctrlKey && (e.code === 'F5' || e.code === 'F6')) return;
     e.preventDefault();
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
     run.events.push({

@@ -18,6 +18,10 @@ EM_JS(void, torvel_js_present, (), { Module.torvelHost.present(); });
 EM_JS(void, torvel_js_close, (), { Module.torvelHost.close(); });
 EM_JS(void, torvel_js_beep, (), { Module.torvelHost.beep(); });
 EM_JS(void, torvel_js_fullscreen, (), { Module.torvelHost.toggleFullscreen(); });
+// Ctrl+F5: the page on view as a picture to save.
+EM_JS(void, torvel_js_screenshot, (), { Module.torvelHost.screenshot(); });
+// The program is held by Pause, or goes on.
+EM_JS(void, torvel_js_paused, (int paused), { Module.torvelHost.paused(paused != 0); });
 // One step of the main cycle ran; `empty` when its look at the keyboard found no key.
 EM_JS(void, torvel_js_stepped, (int empty), { Module.torvelHost.stepped(empty); });
 // A key was taken from the queue (`stop` for a Ctrl+Break instead), for the session's key
@@ -96,6 +100,7 @@ std::optional<Key> WebPlatform::pollKey() {
       pacer_.paced() && pacer_.period() >= sdl::kFrameInterval - sdl::kFrameInterval / 20;
   if (pages_ != nullptr && (everyStep || throttle_.ready(now))) present(now);
   takeEvents();
+  holdWhilePaused();
   if (queue_.empty()) {
     torvel_js_stepped(1);
     return std::nullopt;
@@ -108,6 +113,7 @@ Key WebPlatform::waitKey() {
   redrawPending_ = true;  // the caller has just drawn (an echo, a prompt, the block cursor)
   for (;;) {
     takeEvents();
+    holdWhilePaused();
     if (!queue_.empty()) return take();
     if (redrawPending_ && pages_ != nullptr) present(Clock::now());
     torvel_js_wait_event();
@@ -116,6 +122,7 @@ Key WebPlatform::waitKey() {
 
 void WebPlatform::discardKeys() {
   takeEvents();  // keys typed but not yet taken go too
+  holdWhilePaused();
   queue_.clear();
 }
 
@@ -155,8 +162,18 @@ void WebPlatform::takeEvents() {
     event.alt = (packed & (1 << 6)) != 0;
     event.altGraph = (packed & (1 << 7)) != 0;
     event.numLock = (packed & (1 << 8)) != 0;
-    if (keptByWindow(event)) continue;
-    const KeyAction action = translator_.keyDown(domKeyPress(event), kind == 2);
+    const KeyPress press = domKeyPress(event);
+    const KeyAction action = translator_.keyDown(press, kind == 2);
+    if (paused_ && endsPause(press)) {
+      // The key that ends a pause is used up; only Ctrl+Break still acts.
+      setPaused(false);
+      translator_.useUpText();
+      if (action.kind == KeyAction::Kind::stop) {
+        requestStop();
+        torvel_js_taken(0, 0, 1);
+      }
+      continue;
+    }
     switch (action.kind) {
       case KeyAction::Kind::key:
         queue_.push_back(action.key);
@@ -168,11 +185,39 @@ void WebPlatform::takeEvents() {
       case KeyAction::Kind::toggleFullscreen:
         torvel_js_fullscreen();
         break;
+      case KeyAction::Kind::pause:
+        if (pages_ != nullptr) setPaused(true);
+        break;
+      case KeyAction::Kind::screenshot:
+        if (pages_ != nullptr) {
+          present(Clock::now());
+          torvel_js_screenshot();
+        }
+        break;
+      case KeyAction::Kind::toggleRecording:  // the page records nothing
       case KeyAction::Kind::none:
         break;
     }
     for (const Key typed : translator_.text(domKeyText(event.key))) queue_.push_back(typed);
   }
+}
+
+void WebPlatform::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  torvel_js_paused(paused ? 1 : 0);
+}
+
+// Pause holds the program, sleeping, until the key that ends it; what was drawn before is
+// shown whole meanwhile.
+void WebPlatform::holdWhilePaused() {
+  if (!paused_) return;
+  if (pages_ != nullptr) present(Clock::now());
+  while (paused_) {
+    torvel_js_wait_event();
+    takeEvents();
+  }
+  lastYield_ = Clock::now();
 }
 
 void WebPlatform::present(Clock::time_point now) {

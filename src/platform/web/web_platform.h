@@ -42,6 +42,8 @@ class WebPlatform final : public Platform {
   void takeEvents();
   void present(Clock::time_point now);
   Key take();
+  void setPaused(bool paused);
+  void holdWhilePaused();
 
   const PageSet* pages_ = nullptr;
   std::deque<Key> queue_;
@@ -49,6 +51,7 @@ class WebPlatform final : public Platform {
   sdl::StepPacer pacer_;
   sdl::FrameThrottle throttle_;
   bool redrawPending_ = false;
+  bool paused_ = false;
   Clock::time_point lastYield_{};
   bool closed_ = false;
 };
