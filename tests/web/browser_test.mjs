@@ -236,7 +236,7 @@ async function main() {
       await settle(page);
       const script = await page.evaluate(() => window.torvel.script());
       const diff = differences(await pageOf(page), nativeCapture(script).page);
-      check(still - held <= 1 && !script.includes('a') && diff === '',
+      check(still - held <= 1 && withoutWaits(script) === '{enter}1' && diff === '',
         `Pause holds the program (${still - held} steps in 0.4 s) and its key is used up: "${script}"${diff ? ' - ' + diff : ''}`);
       await page.close();
     }
