@@ -48,6 +48,8 @@ const SCRIPTS = [
   { name: 'the end after the closing screen', keys: '{enter}{wait 3}X{enter}' },
   { name: 'an error stop', keys: '{enter}{wait 2}40{enter}' },
   { name: 'keys without a character in the cycle', keys: '{enter}{wait 5}{f1}{wait 5}{up}{wait 5}7' },
+  { name: 'a Ctrl+Break in the cycle', keys: '{enter}{wait 10}{ctrl-break}{wait 5}1' },
+  { name: 'Tab, Escape and a Ctrl key at a prompt', keys: '{enter}{wait 4}2{tab}{esc}' },
 ];
 
 const CURVES = [
