@@ -7,13 +7,16 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libsdl2-dev libmpfr-dev)
+# Node and npm come from Debian only when the machine has none: a Node installed otherwise
+# (another packaging of nodejs, or one in /usr/local) serves as well, and Debian's npm package
+# cannot be installed beside a nodejs that brings its own npm.
 if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
-  packages+=(emscripten nodejs)
+  packages+=(emscripten)
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
 fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev clang-tidy
     lintian dpkg-dev file man-db chromium)
-  # Some Node packagings bring their own npm; Debian's comes as a package of its own.
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
