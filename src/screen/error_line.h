@@ -1,7 +1,9 @@
-// The text of the error line that ends the program after a run-time fault.
+// The text of the error line that ends the program after a run-time fault, and what its
+// number means in words, for the person who sees the line.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "numeric/numeric.h"
 
@@ -10,5 +12,9 @@ namespace torvel::screen {
 // "Error", the error number and the statement position in the standard number form, e.g.
 // "Error 11  at pgm-ctr: 2101 " (no line end).
 std::string errorLineText(ErrorCode code, int stopPosition);
+
+// One plain sentence saying what the error number means, with the values that typically
+// cause it, e.g. "Division by zero: ... a mass ratio of 0 ...".
+std::string_view errorExplanation(ErrorCode code);
 
 }  // namespace torvel::screen

@@ -243,33 +243,141 @@ async function main() {
       await page.close();
     }
 
-    // The ends shown on the page, and Start again.
-    {
-      const { page } = await open(browser, base, '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'));
-      await page.evaluate(() => window.torvel.ended);
-      const text = await page.$eval('#end', (e) => e.innerText);
-      check(text.includes('Error 11  at pgm-ctr: 2106'), `an error stop shows its line: ${JSON.stringify(text)}`);
+    // The ends shown on the page: what ended, the error line and its sentence, the status.
+    const ENDS = [
+      { name: 'a division by zero', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'),
+        status: 11, texts: ['TORVEL stopped', 'Error 11  at pgm-ctr: 2106 ', 'Division by zero', 'mass ratio of 0'] },
+      { name: 'an overflow', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}11E300{enter}'),
+        status: 6, texts: ['TORVEL stopped', 'Error 6  at pgm-ctr: 1401 ', 'Overflow'] },
+      { name: 'an invalid operation', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}31.5{enter}'),
+        status: 5, texts: ['TORVEL stopped', 'Error 5  at pgm-ctr: 2121 ', 'Invalid operation'] },
+      { name: 'the closing screen', typed: '{enter}{wait 3}x{enter}', status: 0,
+        texts: ['TORVEL has ended', 'closing screen'] },
+      { name: 'Ctrl+Break', typed: '{enter}{wait 10}{ctrl-break}{wait 5}1', status: 0,
+        texts: ['TORVEL has ended', 'Ctrl+Break'] },
+      { name: 'a used-up key script', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
+        status: 0, texts: ['The key script has ended'] },
+      { name: 'start parameters, which the program does not take yet',
+        query: '?set=inclination=85', status: 2, texts: ['set= cannot be applied'] },
+      { name: 'bad parameters', query: '?speed=fast&aspect=2:1&colour=red&set=mass=3&keys=%7Bwait',
+        status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", 'key script'] },
+    ];
+    for (const c of ENDS) {
+      const { page } = await open(browser, base, c.query || '');
+      if (c.typed) await typeScript(page, c.typed);
+      const status = await page.evaluate(() => window.torvel.ended);
+      const text = await page.$eval('#end', (e) => (e.hidden ? '' : e.innerText));
+      const missing = c.texts.filter((t) => !text.includes(t));
+      check(status === c.status && missing.length === 0,
+        `the end after ${c.name}: status ${status}, the page says ${JSON.stringify(text)}` +
+        (missing.length ? ` - missing ${JSON.stringify(missing)}` : ''));
       await page.close();
     }
+
+    // Start again runs the program afresh, with the keyboard on the canvas as at the load.
     {
       const { page } = await open(browser, base, '');
+      const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
+      const focusAtLoad = await focused();
       const title = await pageOf(page);
       await typeScript(page, '{enter}{wait 3}x{enter}');
-      const status = await page.evaluate(() => window.torvel.ended);
-      const text = await page.$eval('#end', (e) => e.innerText);
-      check(status === 0 && text.includes('TORVEL has ended'), `the closing screen's Enter ends it: ${JSON.stringify(text)}`);
+      await page.evaluate(() => window.torvel.ended);
+      const lastPage = await pageOf(page);
       await page.click('#again');
       await page.waitForFunction(() => window.torvel.steps === 0 && document.getElementById('end').hidden);
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'screen');
       await new Promise((r) => setTimeout(r, 300));
-      check(differences(await pageOf(page), title) === '', 'Start again shows the title again');
+      check(focusAtLoad === 'screen' && differences(await pageOf(page), title) === '' &&
+        differences(lastPage, nativeCapture('{enter}{wait 3}x{enter}').page) === '',
+      `the canvas has the keyboard at the load (${focusAtLoad}); page() keeps the last page after the end; Start again shows the title again`);
+      await typeScript(page, '{enter}{wait 5}1');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      check(differences(await pageOf(page), nativeCapture(script).page) === '',
+        `after Start again the keys reach the program: "${script}"`);
       await page.close();
     }
+
+    // The bell through Web Audio, and the Sound switch that mutes it.
     {
-      const { page } = await open(browser, base, '?speed=fast&aspect=2:1&colour=red&set=mass=3&keys=%7Bwait');
-      const status = await page.evaluate(() => window.torvel.ended);
-      const text = await page.$eval('#end', (e) => e.innerText);
-      check(status === 2 && ['speed=', 'aspect=', "'colour'", "'mass'", 'key script'].every((s) => text.includes(s)),
-        `bad parameters are shown on the page: ${JSON.stringify(text)}`);
+      const countBells = () => {
+        window.torvelBells = 0;
+        const create = AudioContext.prototype.createOscillator;
+        AudioContext.prototype.createOscillator = function () {
+          window.torvelBells += 1;
+          return create.call(this);
+        };
+      };
+      // Ctrl+G at a prompt types the bell character, which the echo sounds.
+      const rings = () => window.torvel.script().split('{code 7}').length - 1;
+      const ringBell = async (page) => {
+        const before = await page.evaluate(rings);
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyG');
+        await page.keyboard.up('Control');
+        await page.waitForFunction((n) => window.torvel.script().split('{code 7}').length - 1 > n, {}, before);
+      };
+      const bells = (page) => page.evaluate(() => window.torvelBells);
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(countBells);
+      await page.goto(base, { waitUntil: 'load' });
+      await typeScript(page, '{enter}{wait 3}1');
+      await ringBell(page);
+      await new Promise((r) => setTimeout(r, 100));
+      const rung = await bells(page);
+      await page.click('#sound');
+      const focusAfterSwitch = await page.evaluate(() => document.activeElement.id);
+      await ringBell(page);
+      await new Promise((r) => setTimeout(r, 100));
+      const muted = await bells(page);
+      await page.close();
+
+      const quiet = await browser.newPage();
+      await quiet.evaluateOnNewDocument(countBells);
+      await quiet.goto(base + '?mute', { waitUntil: 'load' });
+      await quiet.waitForFunction(() => Boolean(window.torvel && window.torvel.ended));
+      const switchOff = await quiet.$eval('#sound', (e) => !e.checked);
+      await typeScript(quiet, '{enter}{wait 3}1');
+      await ringBell(quiet);
+      await new Promise((r) => setTimeout(r, 100));
+      const mutedAtStart = await bells(quiet);
+      await quiet.close();
+      check(rung === 1 && muted === 1 && focusAfterSwitch === 'screen' && switchOff && mutedAtStart === 0,
+        `the bell sounds (${rung}), the Sound switch mutes it (${muted - rung} more) and gives the keyboard back ` +
+        `(${focusAfterSwitch}); ?mute starts with the switch off (${switchOff}) and no bell (${mutedAtStart})`);
+    }
+
+    // Full screen on the button and on Alt+Enter; the canvas follows the size of its place.
+    {
+      const { page } = await open(browser, base, '', { width: 900, height: 700 });
+      const size = () => page.evaluate(() => [document.getElementById('screen').width,
+        document.getElementById('screen').height, Boolean(document.fullscreenElement)]);
+      const before = await size();
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+      const focusAfterButton = await page.evaluate(() => document.activeElement.id);
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(() => !document.fullscreenElement);
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(() => Boolean(document.fullscreenElement));
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(() => !document.fullscreenElement);
+      await page.setViewport({ width: 700, height: 500 });
+      await page.waitForFunction((w) => document.getElementById('screen').width !== w, {}, before[0]);
+      const after = await size();
+      // Alt+Enter is no key of the program: the title still waits, with nothing typed.
+      const script = await page.evaluate(() => window.torvel.script());
+      const header = await page.$eval('#bar', (e) => e.getBoundingClientRect().height);
+      check(focusAfterButton === 'screen' && script === '' && before[0] === 900 && after[0] === 700 &&
+        Math.abs(after[1] - (500 - header)) <= 1,
+        `full screen on the button and Alt+Enter, the keyboard stays on the canvas (${focusAfterButton}), ` +
+        `no key reaches the program ("${script}"); the canvas ${before.slice(0, 2).join('x')}, then ${after.slice(0, 2).join('x')}`);
       await page.close();
     }
 

@@ -11,16 +11,21 @@
 #include "flow/program.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/web/web_platform.h"
+#include "screen/error_line.h"
 #include "screen/screen_services.h"
 
 EM_JS(void, torvel_js_configure, (int square, int mute),
       { Module.torvelHost.configure(square != 0, mute != 0); });
 EM_JS(void, torvel_js_problems, (const char* text),
       { Module.torvelHost.problems(UTF8ToString(text)); });
-// How the program ended: its exit status, the error line of an error stop (else empty), and
-// what ended it: "closed", "error" or "script".
-EM_JS(void, torvel_js_ended, (int status, const char* errorLine, const char* how),
-      { Module.torvelHost.ended(status, UTF8ToString(errorLine), UTF8ToString(how)); });
+// How the program ended: its exit status, the error line of an error stop and the plain
+// sentence for its number (else both empty), and what ended it: "closed" (the closing screen),
+// "break" (Ctrl+Break), "error" or "script" (the key script was used up).
+EM_JS(void, torvel_js_ended,
+      (int status, const char* errorLine, const char* explanation, const char* how), {
+        Module.torvelHost.ended(status, UTF8ToString(errorLine), UTF8ToString(explanation),
+                                UTF8ToString(how));
+      });
 
 int main(int argc, char** argv) {
   using namespace torvel;
@@ -41,8 +46,9 @@ int main(int argc, char** argv) {
   const PageOptions& options = parameters.options;
   torvel_js_configure(options.square ? 1 : 0, options.mute ? 1 : 0);
 
-  std::unique_ptr<platform::Platform> backend =
-      std::make_unique<platform::web::WebPlatform>(options.speed);
+  auto page = std::make_unique<platform::web::WebPlatform>(options.speed);
+  const platform::web::WebPlatform& web = *page;
+  std::unique_ptr<platform::Platform> backend = std::move(page);
   platform::HeadlessPlatform* scripted = nullptr;
   if (options.script) {
     // A script types for the user, as --keys does in front of the window; the page still
@@ -54,9 +60,14 @@ int main(int argc, char** argv) {
   }
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
   const ProgramEnd end = runProgram(*screen, nullptr);
-  const char* how = !end.errorLine.empty()                     ? "error"
+  const bool errorStop = !end.errorLine.empty();
+  const char* how = errorStop                                  ? "error"
                     : scripted != nullptr && scripted->ended() ? "script"
+                    : web.breakPressed()                       ? "break"
                                                                : "closed";
-  torvel_js_ended(end.status, end.errorLine.c_str(), how);
+  // After an error stop the exit status is the error number.
+  const std::string explanation(
+      errorStop ? screen::errorExplanation(static_cast<ErrorCode>(end.status)) : "");
+  torvel_js_ended(end.status, end.errorLine.c_str(), explanation.c_str(), how);
   return end.status;
 }

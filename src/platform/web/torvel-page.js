@@ -286,13 +286,16 @@
         if (self.events.length > 0) return Promise.resolve();
         return new Promise((resolve) => self.wakers.push(resolve));
       },
-      ended(status, errorLine, how) {
+      ended(status, errorLine, explanation, how) {
         if (how === 'error') {
-          self.finish(status, 'TORVEL stopped on an error', errorLine, '');
+          self.finish(status, 'TORVEL stopped', errorLine, explanation);
         } else if (how === 'script') {
-          self.finish(status, 'The key script has ended', '', '');
+          self.finish(status, 'The key script has ended',
+            '', 'Every key of keys= was typed; the page shows where the program then stood.');
+        } else if (how === 'break') {
+          self.finish(status, 'TORVEL has ended', '', 'Ctrl+Break stopped the program.');
         } else {
-          self.finish(status, 'TORVEL has ended', '', '');
+          self.finish(status, 'TORVEL has ended', '', 'The program was left at its closing screen.');
         }
       },
     };

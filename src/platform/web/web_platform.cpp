@@ -168,10 +168,7 @@ void WebPlatform::takeEvents() {
       // The key that ends a pause is used up; only Ctrl+Break still acts.
       setPaused(false);
       translator_.useUpText();
-      if (action.kind == KeyAction::Kind::stop) {
-        requestStop();
-        torvel_js_taken(0, 0, 1);
-      }
+      if (action.kind == KeyAction::Kind::stop) ctrlBreak();
       continue;
     }
     switch (action.kind) {
@@ -179,8 +176,7 @@ void WebPlatform::takeEvents() {
         queue_.push_back(action.key);
         break;
       case KeyAction::Kind::stop:
-        requestStop();
-        torvel_js_taken(0, 0, 1);
+        ctrlBreak();
         break;
       case KeyAction::Kind::toggleFullscreen:
         torvel_js_fullscreen();
@@ -200,6 +196,13 @@ void WebPlatform::takeEvents() {
     }
     for (const Key typed : translator_.text(domKeyText(event.key))) queue_.push_back(typed);
   }
+}
+
+// Ctrl+Break: the program's stop request, and an item of the session's key script.
+void WebPlatform::ctrlBreak() {
+  requestStop();
+  breakPressed_ = true;
+  torvel_js_taken(0, 0, 1);
 }
 
 void WebPlatform::setPaused(bool paused) {

@@ -36,12 +36,16 @@ class WebPlatform final : public Platform {
   void beep() override;
   void close() override;
 
+  // Whether Ctrl+Break was pressed in this session (it ends the program at its next text).
+  bool breakPressed() const { return breakPressed_; }
+
  private:
   using Clock = sdl::Clock;
 
   void takeEvents();
   void present(Clock::time_point now);
   Key take();
+  void ctrlBreak();
   void setPaused(bool paused);
   void holdWhilePaused();
 
@@ -54,6 +58,7 @@ class WebPlatform final : public Platform {
   bool paused_ = false;
   Clock::time_point lastYield_{};
   bool closed_ = false;
+  bool breakPressed_ = false;
 };
 
 }  // namespace torvel::platform::web
