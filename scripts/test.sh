@@ -5,7 +5,7 @@
 # UndefinedBehaviorSanitizer, and the fuzzers. Installs missing Debian packages first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${TORVEL_JOBS:-$(nproc)}"
 "$root/scripts/deps.sh" --test
 
 # The window's tests need an X server: start a virtual one when there is no display.
