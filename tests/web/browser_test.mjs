@@ -120,13 +120,17 @@ function serve() {
 }
 
 // ---- the browser side
-async function open(browser, base, query, viewport = { width: 1000, height: 800 }) {
+// Opens the page and waits until the program is ready for typing (the title waits for its
+// Enter) or has ended. `beforeLoad` runs in the page before its own scripts.
+async function open(browser, base, query, viewport = { width: 1000, height: 800 }, beforeLoad = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(base + query, { waitUntil: 'load' });
-  await page.waitForFunction(() => Boolean(window.torvel && window.torvel.ended));
+  await page.waitForFunction(() => Boolean(window.torvel && window.torvel.ended) &&
+    (window.torvel.titleMilliseconds !== undefined || !document.getElementById('end').hidden));
   return { page, problems };
 }
 
@@ -318,9 +322,7 @@ async function main() {
         await page.waitForFunction((n) => window.torvel.script().split('{code 7}').length - 1 > n, {}, before);
       };
       const bells = (page) => page.evaluate(() => window.torvelBells);
-      const page = await browser.newPage();
-      await page.evaluateOnNewDocument(countBells);
-      await page.goto(base, { waitUntil: 'load' });
+      const { page } = await open(browser, base, '', undefined, countBells);
       await typeScript(page, '{enter}{wait 3}1');
       await ringBell(page);
       await new Promise((r) => setTimeout(r, 100));
@@ -332,10 +334,7 @@ async function main() {
       const muted = await bells(page);
       await page.close();
 
-      const quiet = await browser.newPage();
-      await quiet.evaluateOnNewDocument(countBells);
-      await quiet.goto(base + '?mute', { waitUntil: 'load' });
-      await quiet.waitForFunction(() => Boolean(window.torvel && window.torvel.ended));
+      const { page: quiet } = await open(browser, base, '?mute', undefined, countBells);
       const switchOff = await quiet.$eval('#sound', (e) => !e.checked);
       await typeScript(quiet, '{enter}{wait 3}1');
       await ringBell(quiet);

@@ -326,6 +326,8 @@
     const current = new Run();
     run = current;
     torvel.ended = current.ended;
+    // The canvas takes the keyboard at once: keys typed while the program loads wait for it.
+    canvas.focus();
     const loadStart = performance.now();
     createTorvel({
       torvelHost: current.host(),
