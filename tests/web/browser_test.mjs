@@ -70,17 +70,23 @@ function check(ok, what) {
 }
 
 // ---- the native side
-function nativeCapture(keys) {
-  const png = path.join(work, `native-${Date.now()}-${Math.random().toString(36).slice(2)}.png`);
-  const r = spawnSync(native, ['--headless', '--keys', keys, '--capture', png], { encoding: 'utf8' });
-  const decoded = PNG.sync.read(fs.readFileSync(png));
-  fs.rmSync(png);
-  const page = new Uint8Array(640 * 350);
+// A 640 x 350 picture as colour numbers (-1 for a colour outside the palette).
+function colourNumbers(picture) {
+  const page = new Int8Array(640 * 350).fill(-1);
+  if (picture.width !== 640 || picture.height !== 350) return page;
+  const d = picture.data;
   for (let i = 0; i < page.length; ++i) {
-    const d = decoded.data;
-    const c = PALETTE.findIndex(([r, g, b]) => d[i * 4] === r && d[i * 4 + 1] === g && d[i * 4 + 2] === b);
-    page[i] = c;
+    page[i] = PALETTE.findIndex(([r, g, b]) => d[i * 4] === r && d[i * 4 + 1] === g && d[i * 4 + 2] === b);
   }
+  return page;
+}
+
+// The native --headless --capture of a key script; `options` come before the script's.
+function nativeCapture(keys, options = []) {
+  const png = path.join(work, `native-${Date.now()}-${Math.random().toString(36).slice(2)}.png`);
+  const r = spawnSync(native, ['--headless', ...options, '--keys', keys, '--capture', png], { encoding: 'utf8' });
+  const page = colourNumbers(PNG.sync.read(fs.readFileSync(png)));
+  fs.rmSync(png);
   return { page, status: r.status, err: r.stderr };
 }
 
@@ -344,6 +350,38 @@ async function main() {
       check(rung === 1 && muted === 1 && focusAfterSwitch === 'screen' && switchOff && mutedAtStart === 0,
         `the bell sounds (${rung}), the Sound switch mutes it (${muted - rung} more) and gives the keyboard back ` +
         `(${focusAfterSwitch}); ?mute starts with the switch off (${switchOff}) and no bell (${mutedAtStart})`);
+    }
+
+    // Ctrl+F5 saves the page on view as a picture; the key does not reach the program.
+    {
+      const catchDownloads = () => {
+        window.torvelDownloads = [];
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          if (this.download) window.torvelDownloads.push({ name: this.download, href: this.href });
+          else click.call(this);
+        };
+      };
+      const { page } = await open(browser, base, '', undefined, catchDownloads);
+      await typeScript(page, '{enter}{wait 20}1');
+      await settle(page);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F5');
+      await page.keyboard.up('Control');
+      await page.waitForFunction(() => window.torvelDownloads.length > 0);
+      const saved = await page.evaluate(async () => {
+        const { name, href } = window.torvelDownloads[0];
+        const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+        let text = '';
+        for (const b of bytes) text += String.fromCharCode(b);
+        return { name, data: btoa(text) };
+      });
+      const picture = colourNumbers(PNG.sync.read(Buffer.from(saved.data, 'base64')));
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(picture, await pageOf(page));
+      check(/^torvel-.*\.png$/.test(saved.name) && diff === '' && withoutWaits(script) === '{enter}1',
+        `Ctrl+F5 saves the page on view as ${saved.name}${diff ? ' - ' + diff : ''}; the program got "${script}"`);
+      await page.close();
     }
 
     // Full screen on the button and on Alt+Enter; the canvas follows the size of its place.
