@@ -270,7 +270,8 @@ async function main() {
       { name: 'start parameters, which the program does not take yet',
         query: '?set=inclination=85', status: 2, texts: ['set= cannot be applied'] },
       { name: 'bad parameters', query: '?speed=fast&aspect=2:1&colour=red&set=mass=3&keys=%7Bwait',
-        status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", 'key script'] },
+        status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", 'key script'],
+        againWithout: true },
     ];
     for (const c of ENDS) {
       const { page } = await open(browser, base, c.query || '');
@@ -281,6 +282,15 @@ async function main() {
       check(status === c.status && missing.length === 0,
         `the end after ${c.name}: status ${status}, the page says ${JSON.stringify(text)}` +
         (missing.length ? ` - missing ${JSON.stringify(missing)}` : ''));
+      if (c.againWithout) {
+        // Start again runs the program without the parameters: the title waits for Enter.
+        await page.click('#again');
+        await page.waitForFunction(() => document.getElementById('end').hidden &&
+          window.torvel.titleMilliseconds !== undefined);
+        await new Promise((r) => setTimeout(r, 300));
+        const diff = differences(await pageOf(page), nativeCapture('').page);
+        check(diff === '', `Start again after ${c.name} runs without them${diff ? ' - ' + diff : ''}`);
+      }
       await page.close();
     }
 
