@@ -58,7 +58,7 @@ void orbitStep(GraphicsSurface& s) {
 std::size_t count(GraphicsSurface& s, int colour) {
   std::size_t n = 0;
   for (int y = 0; y < torvel::screen::kScreenHeight; ++y) {
-    for (const auto pixel : s.activePageData().row(y)) n += pixel == colour;
+    for (const auto pixel : s.page(s.activePage()).row(y)) n += pixel == colour;
   }
   return n;
 }

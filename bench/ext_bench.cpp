@@ -72,6 +72,19 @@ void BM_Floor(benchmark::State& state) {
   run<E>(state, [](E x, E) { return floor(x); });
 }
 
+// A chain of dependent operations, as a polynomial evaluates: each multiply-add waits for the
+// one before it, so this is the latency of one multiplication and one addition.
+template <typename E>
+void BM_MultiplyAddChain(benchmark::State& state) {
+  const std::vector<E> a = operands<E>(3);
+  for (auto _ : state) {
+    E x = 0.5;
+    for (std::size_t i = 0; i < kOperands; ++i) x = x * 0.75 + a[i];
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperands));
+}
+
 #define TORVEL_EXT_BENCHMARKS(E)        \
   BENCHMARK_TEMPLATE(BM_Add, E);        \
   BENCHMARK_TEMPLATE(BM_Multiply, E);   \
@@ -80,7 +93,8 @@ void BM_Floor(benchmark::State& state) {
   BENCHMARK_TEMPLATE(BM_Compare, E);    \
   BENCHMARK_TEMPLATE(BM_ToFloat, E);    \
   BENCHMARK_TEMPLATE(BM_FromFloat, E);  \
-  BENCHMARK_TEMPLATE(BM_Floor, E)
+  BENCHMARK_TEMPLATE(BM_Floor, E);      \
+  BENCHMARK_TEMPLATE(BM_MultiplyAddChain, E)
 
 #if defined(TORVEL_EXT_HAVE_X87)
 TORVEL_EXT_BENCHMARKS(ext_hw::Ext);

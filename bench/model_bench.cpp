@@ -14,9 +14,8 @@ namespace {
 // One model step as the main cycle takes it: positions, eclipse, anomaly advance.
 void BM_ModelStep(benchmark::State& state) {
   SystemParameters params;
-  RunState run;
-  loadDefaults(params, run);
-  recomputeDerived(params, run);
+  loadDefaults(params);
+  recomputeDerived(params);
   ModelState model;
   long steps = 0;
   for (auto _ : state) {

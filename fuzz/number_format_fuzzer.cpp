@@ -6,10 +6,13 @@
 // trailing space. A masked value is either its field of 5 characters, rounded to the mask's
 // places, and the tail, or the "%" form with the unrounded standard text; it is the "%" form
 // exactly when the rounded value has no room in the field. One mask lays out a value the same
-// way every time.
+// way every time. Where the C library's digits are the correctly rounded ones (x87 long
+// double), the text shows exactly those.
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -160,9 +163,46 @@ void checkMasked(const Mask& mask, Ext value, const std::string& standard,
     check(!minus, [&] { return "a rounding remainder kept a sign: " + context; });
 }
 
+// Where long double is the x87 format, printf's "%.15Le" rounds the exact value to 16 digits
+// correctly, ties to even: the text must show exactly its digits and exponent.
+void checkExactDigits(Ext value, const std::string& text) {
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+  if (value == 0) return;
+  const Ext::Parts p = value.parts();
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15Le",
+                std::ldexp(static_cast<long double>(p.significand), p.exponent - 63));
+  std::string expected(1, buffer[0]);
+  expected.append(buffer + 2, 15);
+  expected.erase(expected.find_last_not_of('0') + 1);
+  const int exponent = std::atoi(buffer + 18);
+
+  std::string shown;
+  for (char c : text.substr(0, text.find('E'))) {
+    if (isDigit(c)) shown += c;
+  }
+  shown.erase(shown.find_last_not_of('0') + 1);  // the zeros of a whole number
+  int shownExponent = exponent;
+  if (const std::size_t e = text.find('E'); e != std::string::npos) {
+    shownExponent = std::atoi(text.c_str() + e + 1);
+  } else {
+    const std::size_t point = text.find('.');
+    const std::size_t intDigits = (point == std::string::npos ? text.size() - 1 : point) - 1;
+    shownExponent = intDigits == 0 ? -1 : static_cast<int>(intDigits) - 1;
+  }
+  check(shown == expected && shownExponent == exponent, [&] {
+    return "\"" + text + "\" does not show the digits " + buffer + " of the exact value";
+  });
+#else
+  (void)value;
+  (void)text;
+#endif
+}
+
 void checkValue(Ext value, Ext other) {
   const std::string standard = torvel::screen::numberText(value);
   checkNumberText(value, standard);
+  checkExactDigits(value, standard);
   for (const Mask& mask : kMasks) {
     torvel::screen::UsingMask using_;
     using_.setMask(mask.text);
@@ -191,9 +231,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= 2 * sizeof(float) && std::isfinite(floatAt(data + sizeof(float)))) {
     other = floatAt(data + sizeof(float));
   }
-  checkValue(torvel::num::x(value), torvel::num::x(other));
+  checkValue(torvel::num::widen(value), torvel::num::widen(other));
   // The radii are shown as the stored pixels over the semimajor axis, formed at extended
   // precision.
-  checkValue(torvel::num::x(value) / 90, torvel::num::x(other));
+  checkValue(torvel::num::widen(value) / 90, torvel::num::widen(other));
   return 0;
 }

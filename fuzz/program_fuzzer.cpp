@@ -16,8 +16,8 @@
 #include "check.h"
 #include "flow/main_cycle.h"
 #include "flow/program.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/key_script.h"
+#include "platform/headless/scripted_platform.h"
 #include "screen/number_format.h"
 #include "screen/screen_services.h"
 
@@ -135,7 +135,7 @@ void checkFinite(float value, const char* name) {
 
 class CheckingSink final : public torvel::StepSink {
  public:
-  void write(const torvel::StepRecord& r) override {
+  void write(const torvel::StepResult& r) override {
     check(r.step == lastStep_ + 1, "the step count skipped");
     lastStep_ = r.step;
     check(r.model != nullptr, "a step without its model state");
@@ -155,10 +155,10 @@ class CheckingSink final : public torvel::StepSink {
     check(m.chordAngle1 >= 0 && m.chordAngle1 <= kPi && m.chordAngle2 >= 0 && m.chordAngle2 <= kPi,
           "a chord angle outside 0 to pi");
 
-    check(m.lightComputed == r.plot.has_value(), "a point plotted without light, or light not");
-    if (r.plot) {
-      checkFinite(r.plot->x, "plot x");
-      checkFinite(r.plot->y, "plot y");
+    check(m.lightComputed == r.point.has_value(), "a point plotted without light, or light not");
+    if (r.point) {
+      checkFinite(r.point->x, "plot x");
+      checkFinite(r.point->y, "plot y");
     }
   }
 
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto parsed = torvel::platform::parseKeyScript(text);
   check(std::holds_alternative<torvel::platform::KeyScript>(parsed),
         [&] { return "the fuzzer made a key script that does not parse: " + text; });
-  torvel::platform::HeadlessPlatform platform(std::get<torvel::platform::KeyScript>(parsed));
+  torvel::platform::ScriptedPlatform platform(std::get<torvel::platform::KeyScript>(parsed));
   torvel::screen::ScreenServices screen(platform);
   CheckingSink sink;
   const torvel::ProgramEnd end = torvel::runProgram(screen, &sink);

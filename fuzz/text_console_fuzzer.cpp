@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "platform/headless/headless_platform.h"
+#include "platform/headless/scripted_platform.h"
 #include "screen/font.h"
 #include "screen/screen_services.h"
 
@@ -146,12 +146,12 @@ struct Rig {
     screen.surface.selectScreen(9);
     if (painted) {
       screen.surface.selectScreen(9, 0, 1 - page, page);
-      screen.surface.activePageData().fill(kOtherColour);
+      screen.surface.fillBox(0, 0, 639, 349, kOtherColour);
     }
     screen.surface.selectScreen(9, 0, page, 1 - page);
-    if (painted) screen.surface.activePageData().fill(kActiveColour);
+    if (painted) screen.surface.fillBox(0, 0, 639, 349, kActiveColour);
   }
-  torvel::platform::HeadlessPlatform platform;
+  torvel::platform::ScriptedPlatform platform;
   torvel::screen::ScreenServices screen;
 };
 

@@ -30,12 +30,11 @@ if [[ -n "$man_warnings" ]]; then
   echo "torvel: the manual page renders with warnings" >&2
   exit 1
 fi
-# Every option the program lists is documented. The page is unpacked once: grep -q at the end
-# of a pipe stops reading at its first match, and under pipefail the writer's broken pipe
-# would count as a missing option.
-zcat "$work/prefix/usr/share/man/man1/torvel.1.gz" | sed 's/\\-/-/g' >"$work/manual.txt"
+# Every option the program lists is documented. (The page is unpacked once: grep -q ends at the
+# first match, and a zcat still writing into the pipe would then fail the check.)
+zcat "$work/prefix/usr/share/man/man1/torvel.1.gz" | sed 's/\\-/-/g' >"$work/torvel.1.txt"
 for option in $("$work/prefix/usr/bin/torvel" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
-  if ! grep -q -- "$option" "$work/manual.txt"; then
+  if ! grep -q -- "$option" "$work/torvel.1.txt"; then
     echo "torvel: the manual page does not describe $option" >&2
     exit 1
   fi

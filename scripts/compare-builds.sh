@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Compares two builds of TORVEL byte for byte: `torvel curve` CSV for a table of parameter
 # sets, and the PNG pages and traces of headless runs for a table of key scripts.
-#   scripts/compare-builds.sh TORVEL_A TORVEL_B [RUNNER_B...]
-# RUNNER_B, when given, is put in front of TORVEL_B (an emulator such as qemu-aarch64). Exits
-# non-zero, naming every case that differs, when any output differs.
+#   scripts/compare-builds.sh [--ignore-column NAME]... TORVEL_A TORVEL_B [RUNNER_B...]
+# RUNNER_B, when given, is put in front of TORVEL_B (an emulator such as qemu-aarch64).
+# --ignore-column leaves a CSV column out of the comparison wherever it is (to compare with a
+# build from before the column was added). Exits non-zero, naming every case that differs, when
+# any output differs.
 set -euo pipefail
+ignored=()
+while [[ $# -gt 0 && $1 == --ignore-column ]]; do
+  [[ $# -ge 2 ]] || { echo "torvel: --ignore-column needs a column name" >&2; exit 2; }
+  ignored+=("$2")
+  shift 2
+done
 if [[ $# -lt 2 ]]; then
-  echo "usage: scripts/compare-builds.sh TORVEL_A TORVEL_B [RUNNER_B...]" >&2
+  echo "usage: scripts/compare-builds.sh [--ignore-column NAME]... TORVEL_A TORVEL_B [RUNNER_B...]" >&2
   exit 2
 fi
 a="$1"
@@ -45,8 +53,19 @@ scripts=(
   "{enter}{wait 400}"
 )
 
+# Removes the ignored columns, found by name in the header, from a CSV file in place.
+drop_ignored() {  # FILE
+  [[ ${#ignored[@]} -gt 0 && -s $1 ]] || return 0
+  awk -F, -v OFS=, -v names="${ignored[*]}" '
+    NR == 1 { split(names, n, " "); for (i = 1; i <= NF; i++) for (k in n) if ($i == n[k]) skip[i] = 1 }
+    { line = ""; sep = ""; for (i = 1; i <= NF; i++) if (!(i in skip)) { line = line sep $i; sep = OFS }
+      print line }' "$1" >"$1.kept"
+  mv "$1.kept" "$1"
+}
+
 failed=0
 compare() {  # NAME FILE_A FILE_B
+  case "$2" in *.csv) drop_ignored "$2"; drop_ignored "$3" ;; esac
   if ! cmp -s "$2" "$3"; then
     echo "differs: $1"
     failed=1

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libsdl2-dev libmpfr-dev)
+  libpng-dev libgif-dev libsdl2-dev libmpfr-dev)
+foreign=()
 # Node and npm come from Debian only when the machine has none: a Node installed otherwise
 # (another packaging of nodejs, or one in /usr/local) serves as well, and Debian's npm package
 # cannot be installed beside a nodejs that brings its own npm.
@@ -15,9 +16,15 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
 fi
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev clang-tidy
-    lintian dpkg-dev file man-db chromium)
+  # xfonts-base: the error stop's box in the window tests is drawn with the X server's fonts.
+  packages+=(xvfb xfonts-base xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev
+    clang-tidy lintian dpkg-dev file man-db chromium)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
+  # The ARM64 cross build, run under qemu-user: the cross compiler and the arm64 libraries
+  # through multiarch (CLI11 is headers only and serves both).
+  packages+=(g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libgmock-dev:arm64
+    libpng-dev:arm64 libgif-dev:arm64 libmpfr-dev:arm64)
+  foreign+=(arm64)
 fi
 
 missing=()
@@ -39,5 +46,10 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+for arch in "${foreign[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${as_root[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -18,7 +18,7 @@ for tool in clang clang++; do
   fi
 done
 
-targets=(number_reader number_format text_console key_script program ext)
+targets=(number_reader number_format decimal text_console key_script program ext)
 build="$root/build/fuzz"
 jobs="${TORVEL_JOBS:-$(nproc)}"
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
 # web page against it in headless Chromium, the benchmarks once (as a smoke run), a build with
-# the software arithmetic compared with it, the same tests under AddressSanitizer and
+# the software arithmetic and one where long double is double, each compared with it, an ARM64
+# build run under qemu-user and compared with it, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzzers. Installs missing Debian packages first.
+# TORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${TORVEL_JOBS:-$(nproc)}"
@@ -39,13 +41,26 @@ echo "== install layout and Debian package"
 # The software implementation of the intermediate format, forced on this machine: its own tests,
 # then the curve export, pages and traces, which must be the hardware build's byte for byte.
 echo "== software-arithmetic build"
-cmake -S "$root" -B "$root/build/software" -DCMAKE_BUILD_TYPE=Release -DTORVEL_SOFTWARE_EXT=ON \
-  -DTORVEL_BUILD_BENCH=OFF -DTORVEL_BUILD_SDL=OFF >/dev/null
-cmake --build "$root/build/software" -j"$jobs"
+cmake --preset software-ext >/dev/null
+cmake --build --preset software-ext -j"$jobs"
 echo "== tests of the software-arithmetic build"
-(cd "$root/build/software" && ctest --output-on-failure -j"$jobs")
+ctest --preset software-ext -j"$jobs"
 echo "== software against hardware arithmetic, byte for byte"
-"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software/torvel"
+"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/software-ext/torvel"
+
+# Where long double is plain double (MSVC, Apple silicon), imitated here with -mlong-double-64:
+# the software arithmetic again, with its tests and the same bytes.
+echo "== build with long double as double"
+cmake --preset long-double-64 >/dev/null
+cmake --build --preset long-double-64 -j"$jobs"
+echo "== tests of the build with long double as double"
+ctest --preset long-double-64 -j"$jobs"
+echo "== long double as double against x87, byte for byte"
+"$root/scripts/compare-builds.sh" "$root/build/test/torvel" "$root/build/long-double-64/torvel"
+
+# A second architecture: ARM64, cross-built and run under qemu-user, must give the x86-64
+# build's curve export, pages and traces byte for byte.
+"$root/scripts/test-aarch64.sh" "$root/build/test/torvel"
 
 echo "== sanitizer build"
 cmake --preset asan-ubsan >/dev/null

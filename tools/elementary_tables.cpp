@@ -148,6 +148,41 @@ int main() {
     mpfr_set_si_2exp(v, j, -8, MPFR_RNDN);
     mpfr_atan(v, v, MPFR_RNDN);
   });
+  // The Taylor coefficients of arctan at c = j/256 (j = 0 .. 256), of t^1 .. t^11: b(n+1) =
+  // a(n) / (n + 1) for the series sum a(n) t^n of 1 / (1 + (c + t)^2), whose coefficients
+  // follow D a(n) = -(2c a(n-1) + a(n-2)), D = 1 + c^2.
+  std::printf("constexpr PairBits kAtanTaylor[257][11] = {\n");
+  {
+    mpfr_t c, d, a[11], b;
+    mpfr_inits2(kWork, c, d, b, static_cast<mpfr_ptr>(nullptr));
+    for (auto& v : a) mpfr_init2(v, kWork);
+    for (int j = 0; j <= 256; ++j) {
+      mpfr_set_si_2exp(c, j, -8, MPFR_RNDN);
+      mpfr_sqr(d, c, MPFR_RNDN);
+      mpfr_add_ui(d, d, 1, MPFR_RNDN);
+      for (int n = 0; n < 11; ++n) {
+        if (n == 0) {
+          mpfr_ui_div(a[0], 1, d, MPFR_RNDN);
+          continue;
+        }
+        mpfr_mul(b, c, a[n - 1], MPFR_RNDN);
+        mpfr_mul_2ui(b, b, 1, MPFR_RNDN);
+        if (n >= 2) mpfr_add(b, b, a[n - 2], MPFR_RNDN);
+        mpfr_div(a[n], b, d, MPFR_RNDN);
+        mpfr_neg(a[n], a[n], MPFR_RNDN);
+      }
+      std::printf("    {");
+      for (int n = 0; n < 11; ++n) {
+        mpfr_div_ui(b, a[n], n + 1, MPFR_RNDN);
+        printPair(b);
+        std::printf(n < 10 ? ", " : "");
+      }
+      std::printf("},  // %d\n", j);
+    }
+    mpfr_clears(c, d, b, static_cast<mpfr_ptr>(nullptr));
+    for (auto& v : a) mpfr_clear(v);
+  }
+  std::printf("};\n\n");
   // 2^(j/256).
   pairTable("kExp2Table", 0, 255, [](mpfr_t v, int j) {
     mpfr_set_si_2exp(v, j, -8, MPFR_RNDN);

@@ -1,27 +1,16 @@
 // The light curve: one small white point per plotted step, lower on the screen the more
-// light the eclipse hides, in three panels of one pass each. Never erases anything.
+// light the eclipse hides, in three panels of one pass each. Never erases anything. Where a
+// point goes is the program flow's reckoning; this draws it.
 #pragma once
-
-#include "model/records.h"
 
 namespace torvel {
 namespace screen {
 class GraphicsSurface;
 }
 
-// The place of a point of the light curve, in screen pixels (reals, as stored).
-struct PlotPoint {
-  float x = 0;
-  float y = 0;
-};
-
-// Where the point of this step goes: x from the panel and the time, y from the light lost.
-PlotPoint computeLightCurvePoint(const SystemParameters& params, const RunState& run,
-                                 const ModelState& model);
-
-// Draws the step's point and the previous point again (so both pages carry the whole
-// curve), and makes the new point the previous one. Returns the new point.
-PlotPoint drawLightCurvePoint(screen::GraphicsSurface& surface, const SystemParameters& params,
-                              RunState& run, const ModelState& model);
+// Draws the step's point at (x, y) and the previous point (previousX, previousY) again, so
+// that both pages carry the whole curve.
+void drawLightCurvePoint(screen::GraphicsSurface& surface, float x, float y, float previousX,
+                         float previousY);
 
 }  // namespace torvel

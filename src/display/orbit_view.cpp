@@ -3,13 +3,26 @@
 #include "numeric/numeric.h"
 #include "screen/graphics_surface.h"
 
-// Statements 3301-3312 name the places a fault can be reported from in the error line.
-
 namespace torvel {
+namespace {
+
+// The places a fault can be reported from in the error line.
+enum Statement : int {
+  kScreenCentres = 3301,
+  kEraseStar2 = 3302,
+  kEraseStar1 = 3303,
+  kFartherStar = 3304,  // the depth test and the farther disc
+  kStar2InFront = 3305,
+  kStar2Rim = 3306,
+  kStar1InFront = 3307,
+  kStar1Rim = 3308,
+};
+
+}  // namespace
 
 using num::at;
 using num::store;
-using num::x;
+using num::widen;
 
 namespace {
 
@@ -21,55 +34,57 @@ constexpr int kBlack = 0;
 // Removes a disc drawn two steps earlier: its outline again in colour 2, everything inside
 // it to black, then the ring itself to black.
 void eraseDisc(screen::GraphicsSurface& s, float cx, float cy, float radius) {
-  s.drawCircle(x(cx), x(cy), x(radius), kEraseRing);
-  s.floodFill(x(cx), x(cy), kBlack, kEraseRing);
-  s.drawCircle(x(cx), x(cy), x(radius), kBlack);
+  s.drawCircle(widen(cx), widen(cy), widen(radius), kEraseRing);
+  s.floodFill(widen(cx), widen(cy), kBlack, kEraseRing);
+  s.drawCircle(widen(cx), widen(cy), widen(radius), kBlack);
 }
 
 // A star: its outline, filled from the centre up to that outline only, so a nearer star
 // paints over a farther one where they overlap.
 void drawDisc(screen::GraphicsSurface& s, float cx, float cy, float radius, float colour) {
-  s.drawCircle(x(cx), x(cy), x(radius), x(colour));
-  s.floodFill(x(cx), x(cy), x(colour), x(colour));
+  s.drawCircle(widen(cx), widen(cy), widen(radius), widen(colour));
+  s.floodFill(widen(cx), widen(cy), widen(colour), widen(colour));
 }
 
 // One pixel wider than the nearer star, in black: it separates the two discs.
 void drawRim(screen::GraphicsSurface& s, float cx, float cy, float radius) {
-  s.drawCircle(x(cx), x(cy), 1 + x(radius), kBlack);
+  s.drawCircle(widen(cx), widen(cy), 1 + widen(radius), kBlack);
 }
 
 }  // namespace
 
-void drawOrbitView(screen::GraphicsSurface& s, const SystemParameters& p, RunState& run,
-                   const ModelState& m) {
+void drawOrbitView(screen::GraphicsSurface& s, const SystemParameters& p, const ModelState& m,
+                   Scene& scene) {
   // Screen centres: whole pixels, the floor of the unrounded sums; only the vertical sky
   // offsets are scaled.
-  at(3301);
-  const float sx1 = store(num::floor(x(p.orbitCentreX) + x(m.position1.x)));
-  const float sx2 = store(num::floor(x(p.orbitCentreX) + x(m.position2.x)));
-  const float sy1 = store(num::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position1.y)));
-  const float sy2 = store(num::floor(x(p.orbitCentreY) + x(p.orbitYScale) * x(m.position2.y)));
+  at(kScreenCentres);
+  const float sx1 = store(num::floor(widen(p.orbitCentreX) + widen(m.position1.x)));
+  const float sx2 = store(num::floor(widen(p.orbitCentreX) + widen(m.position2.x)));
+  const float sy1 =
+      store(num::floor(widen(p.orbitCentreY) + widen(p.orbitYScale) * widen(m.position1.y)));
+  const float sy2 =
+      store(num::floor(widen(p.orbitCentreY) + widen(p.orbitYScale) * widen(m.position2.y)));
 
-  StarCentres& drawn = run.starHistory[run.activePage == 0 ? 0 : 1];
-  at(3302);
+  StarCentres& drawn = scene.drawnOn(scene.activePage);
+  at(kEraseStar2);
   eraseDisc(s, drawn.star2X, drawn.star2Y, p.radius2);
-  at(3303);
+  at(kEraseStar1);
   eraseDisc(s, drawn.star1X, drawn.star1Y, p.radius1);
   drawn = StarCentres{sx1, sy1, sx2, sy2};
 
   // The farther star first; at equal depths star 2 counts as the nearer, as in the eclipse.
-  at(3304);
+  at(kFartherStar);
   if (m.position2.z >= m.position1.z) {
     drawDisc(s, sx1, sy1, p.radius1, p.colour1);
-    at(3305);
+    at(kStar2InFront);
     drawDisc(s, sx2, sy2, p.radius2, p.colour2);
-    at(3306);
+    at(kStar2Rim);
     drawRim(s, sx2, sy2, p.radius2);
   } else {
     drawDisc(s, sx2, sy2, p.radius2, p.colour2);
-    at(3307);
+    at(kStar1InFront);
     drawDisc(s, sx1, sy1, p.radius1, p.colour1);
-    at(3308);
+    at(kStar1Rim);
     drawRim(s, sx1, sy1, p.radius1);
   }
 }

@@ -5,6 +5,7 @@
 // those, from the page's own history of disc centres, before drawing the new ones.
 #pragma once
 
+#include "display/scene.h"
 #include "model/records.h"
 
 namespace torvel {
@@ -12,8 +13,9 @@ namespace screen {
 class GraphicsSurface;
 }
 
-// Erases this page's old discs and draws the step's two stars in depth order.
-void drawOrbitView(screen::GraphicsSurface& surface, const SystemParameters& params, RunState& run,
-                   const ModelState& model);
+// Erases the old discs of the page being drawn on, records the new centres in its history and
+// draws the step's two stars in depth order.
+void drawOrbitView(screen::GraphicsSurface& surface, const SystemParameters& params,
+                   const ModelState& model, Scene& scene);
 
 }  // namespace torvel

@@ -5,14 +5,23 @@
 
 #include "numeric/numeric.h"
 
-// Statements 3101-3112 name the places a fault can be reported from in the error line.
-
 namespace torvel {
 
 using num::at;
-using num::x;
+using num::widen;
 
 namespace {
+
+// The places a fault can be reported from in the error line.
+enum Statement : int {
+  kSelectPage = 3101,
+  kValues = 3102,
+  kPanelLines = 3103,
+  kLegendDisc1 = 3104,
+  kLegendDisc2 = 3105,
+  kStartPoint = 3106,
+  kFrame = 3107,
+};
 
 // One line of the panel: its text (21 characters, so every value starts at column 22), the
 // mask of its value(s) and the long label the dialogue shows for it.
@@ -34,13 +43,13 @@ constexpr std::array<PanelLine, 7> kPanel{{
 
 }  // namespace
 
-void preparePage(screen::ScreenServices& screen, const SystemParameters& p, RunState& run,
-                 int page) {
+void preparePage(screen::ScreenServices& screen, const SystemParameters& p, Scene& scene,
+                 float startX, float startY, int page) {
   screen::GraphicsSurface& s = screen.surface;
   screen::TextConsole& con = screen.console;
 
   // Page 0 is prepared out of sight while page 1 is on view; page 1 in view.
-  at(3101);
+  at(kSelectPage);
   s.selectScreen(9, 0, page, 1);
   s.clearScreen();
   con.setCursor(2, 1);
@@ -48,22 +57,22 @@ void preparePage(screen::ScreenServices& screen, const SystemParameters& p, RunS
   con.newLine();
 
   // The radii are shown as fractions of the semimajor axis, formed without being stored.
-  at(3102);
-  const Ext values[7] = {x(p.inclinationDeg),
-                         x(p.periapsisDeg),
-                         x(p.eccentricity),
-                         x(p.massRatio),
-                         num::div(x(p.radius1), x(p.semimajorAxis)),
-                         num::div(x(p.radius2), x(p.semimajorAxis)),
-                         x(p.luminosity1)};
-  at(3103);
+  at(kValues);
+  const Ext values[7] = {widen(p.inclinationDeg),
+                         widen(p.periapsisDeg),
+                         widen(p.eccentricity),
+                         widen(p.massRatio),
+                         num::div(widen(p.radius1), widen(p.semimajorAxis)),
+                         num::div(widen(p.radius2), widen(p.semimajorAxis)),
+                         widen(p.luminosity1)};
+  at(kPanelLines);
   for (std::size_t i = 0; i < kPanel.size(); ++i) {
     con.printText(kPanel[i].text);
     screen.mask.setMask(kPanel[i].mask);
     con.printText(screen.mask.formatNumber(values[i]));
-    if (i == 6) con.printText(screen.mask.formatNumber(x(p.luminosity2)));
+    if (i == 6) con.printText(screen.mask.formatNumber(widen(p.luminosity2)));
     con.newLine();
-    run.parameterLabels[i + 1] = std::string(kPanel[i].label);
+    scene.parameterLabels[i + 1] = std::string(kPanel[i].label);
   }
 
   con.newLine();
@@ -86,16 +95,16 @@ void preparePage(screen::ScreenServices& screen, const SystemParameters& p, RunS
   con.newLine();
 
   // The graphics come after the text, so they are drawn over any long value.
-  at(3104);
-  s.drawCircle(220, 90, 5, x(p.colour1));
-  s.floodFill(220, 90, x(p.colour1), x(p.colour1));
-  at(3105);
-  s.drawCircle(220, 104, 5, x(p.colour2));
-  s.floodFill(220, 104, x(p.colour2), x(p.colour2));
+  at(kLegendDisc1);
+  s.drawCircle(220, 90, 5, widen(p.colour1));
+  s.floodFill(220, 90, widen(p.colour1), widen(p.colour1));
+  at(kLegendDisc2);
+  s.drawCircle(220, 104, 5, widen(p.colour2));
+  s.floodFill(220, 104, widen(p.colour2), widen(p.colour2));
   // The start point of the curve, on both pages.
-  at(3106);
-  s.fillBox(x(run.prevPlotX), x(run.prevPlotY), 1 + x(run.prevPlotX), 1 + x(run.prevPlotY), 15);
-  at(3107);
+  at(kStartPoint);
+  s.fillBox(widen(startX), widen(startY), 1 + widen(startX), 1 + widen(startY), 15);
+  at(kFrame);
   s.drawBox(270, 0, 630, 170, 15);
 }
 

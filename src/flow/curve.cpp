@@ -1,40 +1,71 @@
 #include "flow/curve.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "flow/main_cycle.h"
-#include "flow/parameters.h"
+#include "flow/simulation.h"
 #include "flow/trace.h"
+#include "platform/buffered_output.h"
 #include "screen/error_line.h"
 
 namespace torvel {
 namespace {
 
-// Computes what a step shows without drawing it, and ends the cycle after the last pass.
-class CurveView final : public ComputingView {
- public:
-  CurveView(std::FILE* out, long passes, float timeStep)
-      : out_(out), passes_(passes), timeStep_(timeStep) {}
+// The output refused a write; `error` is its errno.
+struct WriteFailure {
+  int error = 0;
+};
 
-  void stepDone(const StepRecord& record) override {
-    std::string row = traceRow(record);
-    row += '\n';
-    std::fwrite(row.data(), 1, row.size(), out_);
-    // Each row is flushed, so the rows before a fault stay written.
-    std::fflush(out_);
-    lastPass_ = record.pass;
-    lastTime_ = record.time;
+// Whole rows gathered and sent on in large writes: when the buffer is full, at the end and
+// before the error line, so the rows computed before a fault are all written.
+class RowWriter {
+ public:
+  explicit RowWriter(std::FILE* out) : out_(out) {}
+  void addHeader() {
+    out_.text() += traceHeader();
+    out_.text() += '\n';
   }
-  std::string pollKey() override {
-    const bool passEnds = num::x(lastTime_) + num::x(timeStep_) > 100;
-    return passEnds && lastPass_ >= passes_ ? std::string("end") : std::string();
+  // Throws WriteFailure when the output refuses the rows.
+  void add(const StepResult& step) {
+    appendTraceRow(out_.text(), step);
+    out_.text() += '\n';
+    if (!out_.flushIfFull()) throw WriteFailure{out_.error()};
+  }
+  void flush() {
+    if (!out_.flush()) throw WriteFailure{out_.error()};
   }
 
  private:
-  std::FILE* out_;
-  long passes_;
-  long lastPass_ = 0;
-  float lastTime_ = 0;
-  float timeStep_ = 0;
+  platform::BufferedOutput out_;
 };
+
+// Writes each step as a row instead of drawing it, and ends the cycle after the last pass.
+class CurveView final : public CycleView {
+ public:
+  CurveView(const Simulation& sim, RowWriter& rows, long passes)
+      : sim_(sim), rows_(rows), passes_(passes) {}
+
+  void show(const StepResult& step) override { rows_.add(step); }
+  std::string pollKey() override {
+    const bool last = sim_.passEnds() && sim_.counters().pass >= passes_;
+    return last ? std::string("end") : std::string();
+  }
+
+ private:
+  const Simulation& sim_;
+  RowWriter& rows_;
+  long passes_;
+};
+
+// A reader that went away ends the export quietly, as it ends the standard tools; any other
+// failure is said.
+int writeFailed(int error, std::FILE* err) {
+  if (error == EPIPE) return kCurveReaderGone;
+  std::fprintf(err, "torvel: cannot write the light curve to standard output: %s\n",
+               std::strerror(error));
+  return kCurveWriteFailed;
+}
 
 }  // namespace
 
@@ -46,25 +77,27 @@ const std::vector<std::string>& parameterNames() {
 }
 
 int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
-  SystemParameters params;
-  RunState run;
-  ModelState model;
-  CycleCounters counters;
-  std::fputs((traceHeader() + "\n").c_str(), out);
-  std::fflush(out);
+  RowWriter rows(out);
   try {
-    loadDefaults(params, run);
-    recomputeDerived(params, run);
+    rows.addHeader();
+    Simulation sim;
     // Each setting is applied as the parameter dialogue applies a typed value.
     for (const ParameterSetting& setting : options.settings) {
-      applyTypedValue(params, run, setting.number, setting.valueText);
+      sim.apply(setting.number, setting.valueText);
     }
-    CurveView view(out, options.passes, params.timeStep);
-    runCycle(params, run, model, view, counters);
+    CurveView view(sim, rows, options.passes);
+    runCycle(sim, view);
+    rows.flush();
   } catch (const RunError& error) {
-    std::fflush(out);
+    try {
+      rows.flush();
+    } catch (const WriteFailure& failure) {
+      return writeFailed(failure.error, err);
+    }
     std::fprintf(err, "%s\n", screen::errorLineText(error.code(), error.stopPosition()).c_str());
     return error.number();
+  } catch (const WriteFailure& failure) {
+    return writeFailed(failure.error, err);
   }
   return 0;
 }

@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace torvel {
+#include "flow/simulation.h"
 
-// A parameter to set before the curve is computed: its number (1 to 7) and the typed text.
-struct ParameterSetting {
-  int number = 0;
-  std::string valueText;
-};
+namespace torvel {
 
 struct CurveOptions {
   std::vector<ParameterSetting> settings;
@@ -22,8 +18,14 @@ struct CurveOptions {
 // The parameter names of the command line, in the order of their numbers 1 to 7.
 const std::vector<std::string>& parameterNames();
 
-// Writes the trace of `passes` passes to `out`; on a run-time fault writes the error line to
-// `err` and returns the error number, otherwise returns 0.
+// The statuses of an export whose output failed: a write refused, and a reader that went away
+// (EPIPE; ends quietly, with the status of a process ended by SIGPIPE).
+inline constexpr int kCurveWriteFailed = 1;
+inline constexpr int kCurveReaderGone = 141;
+
+// Writes the trace of `passes` passes to `out`, whole rows in large writes; on a run-time fault
+// writes the rows so far, then the error line to `err`, and returns the error number; a failed
+// write ends it at once (see above); otherwise returns 0.
 int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace torvel

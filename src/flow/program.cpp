@@ -3,19 +3,33 @@
 #include "display/light_curve.h"
 #include "display/orbit_view.h"
 #include "display/parameter_panel.h"
+#include "display/scene.h"
 #include "flow/main_cycle.h"
-#include "flow/parameters.h"
 #include "platform/platform.h"
 #include "screen/error_line.h"
 #include "screen/error_stop.h"
 
-// Statements 1201-1212 and 1401-1420 name the places a fault can be reported from.
-
 namespace torvel {
+namespace {
+
+// The places a fault can be reported from in the error line.
+enum Statement : int {
+  kTitleScreen = 1201,
+  kTitlePrompt = 1202,
+  kClosingScreen = 1203,
+  kClosingPrompt = 1204,
+  kContactNotice = 1304,
+  kPollKey = 1305,
+  kDialogueRows = 1421,
+  kParameterNumber = 1422,
+  kPrompt = 1423,
+};
+
+}  // namespace
 
 using num::at;
 using num::store;
-using num::x;
+using num::widen;
 
 static_assert(sizeof("Suggestions or comments to: torvel@example.org. ") == 48 + 1);
 static_assert(sizeof("TORVEL by the TORVEL developers, December 2026 ") == 47 + 1);
@@ -24,40 +38,38 @@ const std::string_view kCreditLine = "TORVEL by the TORVEL developers, December 
 
 namespace {
 
-constexpr int kMode = 9;
+constexpr int kMode = screen::kGraphicsMode;
 
 // A step as the user sees it: drawn on the hidden page, the pages exchanged at its start.
 class ScreenView final : public CycleView {
  public:
-  ScreenView(screen::ScreenServices& screen, StepSink* trace) : screen_(screen), trace_(trace) {}
+  ScreenView(screen::ScreenServices& screen, const Simulation& sim, Scene& scene, StepSink* trace)
+      : screen_(screen), sim_(sim), scene_(scene), trace_(trace) {}
 
-  void selectPages(const RunState& run) override {
-    at(1301);
-    screen_.surface.selectScreen(kMode, 0, x(run.activePage), x(run.visualPage));
-  }
+  void beginStep() override { showNextPage(screen_.surface, scene_); }
   void contactNotice() override {
-    at(1304);
+    at(kContactNotice);
     screen_.console.setCursor(12, 50);
     screen_.console.printText("Contact Binary!");
     screen_.console.newLine();
   }
-  PlotPoint lightCurvePoint(const SystemParameters& params, RunState& run,
-                            const ModelState& model) override {
-    return drawLightCurvePoint(screen_.surface, params, run, model);
-  }
-  void orbitView(const SystemParameters& params, RunState& run, const ModelState& model) override {
-    drawOrbitView(screen_.surface, params, run, model);
-  }
-  void stepDone(const StepRecord& record) override {
-    if (trace_ != nullptr) trace_->write(record);
+  void show(const StepResult& step) override {
+    if (step.point) {
+      drawLightCurvePoint(screen_.surface, step.point->x, step.point->y, step.previous.x,
+                          step.previous.y);
+    }
+    drawOrbitView(screen_.surface, sim_.parameters(), *step.model, scene_);
+    if (trace_ != nullptr) trace_->write(step);
   }
   std::string pollKey() override {
-    at(1305);
+    at(kPollKey);
     return screen_.keyboard.pollKey();
   }
 
  private:
   screen::ScreenServices& screen_;
+  const Simulation& sim_;
+  Scene& scene_;
   StepSink* trace_;
 };
 
@@ -81,7 +93,7 @@ constexpr Prompt kPrompts[7] = {
 
 void showTitleScreen(screen::ScreenServices& screen) {
   screen::TextConsole& con = screen.console;
-  at(1201);
+  at(kTitleScreen);
   screen.surface.selectScreen(kMode);
   screen.surface.clearScreen();
   con.newLine();
@@ -98,14 +110,14 @@ void showTitleScreen(screen::ScreenServices& screen) {
   con.printText(" limb darkening.  ");
   for (int i = 0; i < 4; ++i) con.newLine();
   // Whatever is typed is accepted; the program goes on at Enter.
-  at(1202);
+  at(kTitlePrompt);
   screen.keyboard.readLine("                        Press enter. ");
   screen.keyboard.readTextItem();
 }
 
 void showClosingScreen(screen::ScreenServices& screen) {
   screen::TextConsole& con = screen.console;
-  at(1203);
+  at(kClosingScreen);
   screen.surface.selectScreen(kMode, 0, 1, 1);
   screen.surface.clearScreen();
   con.setCursor(5, 1);
@@ -116,31 +128,31 @@ void showClosingScreen(screen::ScreenServices& screen) {
   con.printText(kCreditLine);
   con.newLine();
   con.setCursor(8, 30);
-  at(1204);
+  at(kClosingPrompt);
   screen.keyboard.readLine("Press enter. ");
   screen.keyboard.readTextItem();
 }
 
-CommandOutcome runParameterCommand(screen::ScreenServices& screen, SystemParameters& params,
-                                   RunState& run) {
-  if (run.lastKey == "x" || run.lastKey == "X") return CommandOutcome::close;
+CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& sim,
+                                   std::span<const std::string> labels, const std::string& key) {
+  if (key == "x" || key == "X") return CommandOutcome::close;
   screen::TextConsole& con = screen.console;
 
-  // The dialogue runs on page 1, shown while the user types; the page numbers of the run
-  // state are left alone, so the alternation goes on where it stopped.
-  at(1401);
+  // The dialogue runs on page 1, shown while the user types; the scene's page numbers are
+  // left alone, so the alternation goes on where it stopped.
+  at(kDialogueRows);
   screen.surface.selectScreen(kMode, 0, 1, 1);
   con.setCursor(14, 1);
   for (int i = 0; i < 10; ++i) {
-    con.printText(params.blankLine);
+    con.printText(sim.parameters().blankLine);
     con.newLine();
   }
   con.setCursor(17, 1);
 
-  at(1402);
-  const float parameterNumber = store(x(static_cast<float>(con.firstCharCode(run.lastKey))) - 48);
+  at(kParameterNumber);
+  const float parameterNumber = store(widen(static_cast<float>(con.firstCharCode(key))) - 48);
   if (parameterNumber >= 1) {
-    con.printText(run.parameterLabels[static_cast<std::size_t>(parameterNumber)]);
+    con.printText(labels[static_cast<std::size_t>(parameterNumber)]);
     con.newLine();
   }
   if (parameterNumber >= 1 && parameterNumber <= 7) {
@@ -150,34 +162,33 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, SystemParamet
       con.printText(prompt.note);
       con.newLine();
     }
-    at(1403);
+    at(kPrompt);
     screen.keyboard.readLine(prompt.prompt);
-    const Ext value = screen.keyboard.readNumberItem();
-    applyParameterValue(params, number, value);
+    sim.apply(number, screen.keyboard.readNumberItem());
+    return CommandOutcome::restart;
   }
   if (parameterNumber == 8) return CommandOutcome::close;
-
-  exchangeStarsIfNeeded(params);
-  resetPreviousPoint(params, run);
+  sim.restart();
   return CommandOutcome::restart;
 }
 
-ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace) {
-  SystemParameters params;
-  RunState run;
-  ModelState model;
-  CycleCounters counters;
-  ScreenView view(screen, trace);
+ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
+                      const std::vector<ParameterSetting>& settings) {
   ProgramEnd end;
   try {
     showTitleScreen(screen);
-    loadDefaults(params, run);
+    Simulation sim;
+    for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.valueText);
+    Scene scene = initialScene(sim.parameters());
+    ScreenView view(screen, sim, scene, trace);
     for (;;) {
-      recomputeDerived(params, run);
-      preparePage(screen, params, run, 0);
-      preparePage(screen, params, run, 1);
-      runCycle(params, run, model, view, counters);
-      if (runParameterCommand(screen, params, run) == CommandOutcome::close) break;
+      const CurvePoint start = sim.previousPoint();
+      preparePage(screen, sim.parameters(), scene, start.x, start.y, 0);
+      preparePage(screen, sim.parameters(), scene, start.x, start.y, 1);
+      const std::string key = runCycle(sim, view);
+      if (runParameterCommand(screen, sim, scene.parameterLabels, key) == CommandOutcome::close) {
+        break;
+      }
     }
     showClosingScreen(screen);
   } catch (const RunError& error) {
@@ -190,6 +201,8 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace) {
     } catch (const RunError&) {
       // The line could not be drawn; the copy still tells what happened.
     }
+    // A person at the window sees the line before the display goes.
+    screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code()));
   } catch (const platform::SessionEnd& sessionEnd) {
     end.status = sessionEnd.status;
   }

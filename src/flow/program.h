@@ -3,10 +3,12 @@
 // session is caught and the display given back.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "flow/main_cycle.h"
-#include "model/records.h"
+#include "flow/simulation.h"
 #include "screen/screen_services.h"
 
 namespace torvel {
@@ -23,9 +25,10 @@ void showTitleScreen(screen::ScreenServices& screen);
 // The closing screen on page 1: waits for Enter. The caller then gives the display back.
 void showClosingScreen(screen::ScreenServices& screen);
 
-// Acts on the key that ended the main cycle.
-CommandOutcome runParameterCommand(screen::ScreenServices& screen, SystemParameters& params,
-                                   RunState& run);
+// Acts on `key`, the key that ended the main cycle; `labels` are the long parameter labels
+// the panel shows (401 entries, 1 to 7 set).
+CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& simulation,
+                                   std::span<const std::string> labels, const std::string& key);
 
 // How the program ended.
 struct ProgramEnd {
@@ -33,8 +36,11 @@ struct ProgramEnd {
   std::string errorLine;  // the error line after an error stop, else empty
 };
 
-// Runs the whole program on the screen services; `steps` (when given) receives the record of
-// every step. Always gives the display back before it returns.
-ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps);
+// Runs the whole program on the screen services; `steps` (when given) receives every step.
+// The settings are applied after the title screen and the defaults, before the first pages
+// are prepared, each exactly as a value typed in the dialogue. Always gives the display back
+// before it returns.
+ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
+                      const std::vector<ParameterSetting>& settings = {});
 
 }  // namespace torvel

@@ -3,62 +3,71 @@
 #include <charconv>
 #include <cstdio>
 
+#include "flow/float_text.h"
 #include "numeric/numeric.h"
 
 namespace torvel {
 namespace {
 
 // Reals get nine significant digits, as printf's %.9g writes them: enough for any
-// single-precision value to read back exactly.
+// single-precision value to read back exactly. The cells are written side by side in the row's
+// own room and the row is appended to the caller's text in one piece; a caller keeps that text
+// from row to row, so a row allocates nothing once the text has grown.
 class Row {
  public:
-  Row() { text_.reserve(200); }
-  Row& real(double v) {
+  // A stored value.
+  Row& real(float v) {
     separate();
-    char buffer[40];
-#ifdef __cpp_lib_to_chars
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
-    text_.append(buffer, result.ptr);
-#else
-    // A standard library without the floating-point to_chars (emscripten's): printf's
-    // conversion is exact as well.
-    const int n = std::snprintf(buffer, sizeof buffer, "%.9g", v);
-    text_.append(buffer, static_cast<std::size_t>(n));
-#endif
+    end_ = writeFloat9(end_, v);
     return *this;
   }
-  Row& real(std::optional<double> v) {
+  Row& real(std::optional<float> v) {
     if (v) return real(*v);
     separate();
     return *this;
   }
-  Row& whole(std::optional<long> v) {
+  // A value computed for the trace alone, in double precision.
+  Row& real(std::optional<double> v) {
     separate();
-    if (v) text_ += std::to_string(*v);
+    if (v) end_ = writeDouble9(end_, *v);
     return *this;
   }
-  std::string take() {
-    return std::move(text_);
+  Row& whole(std::optional<long> v) {
+    separate();
+    if (v) end_ = std::to_chars(end_, end_ + kWholeMax, *v).ptr;
+    return *this;
+  }
+  void appendTo(std::string& out) const {
+    out.append(text_, static_cast<std::size_t>(end_ - text_));
   }
 
  private:
+  static constexpr std::size_t kCells = 19;
+  static constexpr std::size_t kWholeMax = 20;  // "-9223372036854775808"
   void separate() {
-    if (cells_++ > 0) text_ += ',';
+    if (cells_++ > 0) *end_++ = ',';
   }
-  std::string text_;
-  int cells_ = 0;
+  // Every cell at its longest with its comma, and the room the formatters write in.
+  char text_[kCells * (kWholeMax + 1) + kFloat9Room];
+  char* end_ = text_;
+  std::size_t cells_ = 0;
 };
+
+// The fraction of the period since periapsis, for folding light curves: (time - 1) / 100,
+// formed and stored as the program forms its numbers.
+float phase(float time) {
+  return num::store(num::div(num::widen(time) - 1, 100));
+}
 
 }  // namespace
 
 std::string traceHeader() {
   return "step,run,pass,panel,time,trueAnomaly,separation,contact,projectedDistance,"
          "eclipseCase,visibleArea1,visibleArea2,receivedLight,lightComputed,plotX,plotY,flux,"
-         "deltaMag";
+         "deltaMag,phase";
 }
 
-std::string traceRow(const StepRecord& r) {
+void appendTraceRow(std::string& out, const StepResult& r) {
   const ModelState& m = *r.model;
   const bool lit = m.lightComputed;
   // Flux normalised to 1 out of eclipse and the magnitude change, for comparison with other
@@ -70,7 +79,7 @@ std::string traceRow(const StepRecord& r) {
     // Adding 0 turns the -0 of a full flux into 0.
     if (*flux > 0) deltaMag = (num::log10(Ext(*flux)) * -2.5).toDouble() + 0.0;
   }
-  return Row()
+  Row()
       .whole(r.step)
       .whole(r.run)
       .whole(r.pass)
@@ -85,25 +94,39 @@ std::string traceRow(const StepRecord& r) {
       .real(m.visibleArea2)
       .real(m.receivedLight)
       .whole(lit ? 1 : 0)
-      .real(r.plot ? std::optional<double>(r.plot->x) : std::nullopt)
-      .real(r.plot ? std::optional<double>(r.plot->y) : std::nullopt)
+      .real(r.point ? std::optional<float>(r.point->x) : std::nullopt)
+      .real(r.point ? std::optional<float>(r.point->y) : std::nullopt)
       .real(flux)
       .real(deltaMag)
-      .take();
+      .real(phase(r.time))
+      .appendTo(out);
+}
+
+std::string traceRow(const StepResult& step) {
+  std::string row;
+  appendTraceRow(row, step);
+  return row;
 }
 
 std::optional<std::string> TraceFile::open(const std::string& path) {
-  if (auto problem = file_.open(path)) return "cannot write the trace file: " + *problem;
-  const std::string header = traceHeader() + "\n";
-  std::fputs(header.c_str(), file_.stream());
+  auto checked = platform::checkOutput(path);
+  if (auto* problem = std::get_if<std::string>(&checked)) {
+    return "cannot write the trace file: " + *problem;
+  }
+  return open(std::get<platform::OutputTarget>(checked));
+}
+
+std::optional<std::string> TraceFile::open(const platform::OutputTarget& target) {
+  if (auto problem = file_.open(target)) return "cannot write the trace file: " + *problem;
+  file_.write(traceHeader() + "\n");
   return std::nullopt;
 }
 
-void TraceFile::write(const StepRecord& record) {
+void TraceFile::write(const StepResult& step) {
   if (!isOpen()) return;
-  std::string row = traceRow(record);
+  std::string row = traceRow(step);
   row += '\n';
-  std::fwrite(row.data(), 1, row.size(), file_.stream());
+  file_.write(row);
 }
 
 std::optional<std::string> TraceFile::finish() {

@@ -7,31 +7,36 @@
 #include <string>
 
 #include "flow/main_cycle.h"
-#include "platform/replacing_file.h"
+#include "platform/output_file.h"
 
 namespace torvel {
 
 // The header line, without the line end.
 std::string traceHeader();
 
-// One row, without the line end.
-std::string traceRow(const StepRecord& record);
+// Appends one row, without the line end, to `out`. A text kept from row to row (cleared, not
+// freed) makes this allocation-free once it has grown to a row's length.
+void appendTraceRow(std::string& out, const StepResult& step);
 
-// A trace file written under a temporary name and renamed into place when finished, so no
-// half-written file ever stands under the requested name.
+// One row, without the line end.
+std::string traceRow(const StepResult& step);
+
+// A trace file written through the output layer: a file is replaced only when the trace is
+// complete, a device or pipe is written as the run goes.
 class TraceFile final : public StepSink {
  public:
-  // Creates the temporary file and writes the header; returns a message on failure.
+  // Opens the output and writes the header; returns a message on failure.
   std::optional<std::string> open(const std::string& path);
-  void write(const StepRecord& record) override;
-  // Renames the finished file into place; returns a message on failure.
+  std::optional<std::string> open(const platform::OutputTarget& target);
+  void write(const StepResult& step) override;
+  // Publishes the finished file; returns a message when anything could not be written.
   std::optional<std::string> finish();
   // Removes the temporary file without publishing it.
   void abandon();
-  bool isOpen() const { return file_.stream() != nullptr; }
+  bool isOpen() const { return file_.isOpen(); }
 
  private:
-  platform::ReplacingFile file_;
+  platform::OutputFile file_;
 };
 
 }  // namespace torvel

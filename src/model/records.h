@@ -1,12 +1,12 @@
-// The records the whole program shares: the star system's parameters, the state of the
-// running display and the per-step state of the model.
+// The model's records: the star system's parameters and the per-step state of the orbit and
+// the eclipse. The state of a run (time, panel, the curve's previous point) belongs to the
+// program flow's Simulation, and what the pages show to the display's Scene.
 //
 // Every numeric field is a single-precision real, also where it only holds whole numbers
-// (page and colour numbers, the panel), because the program stores every number that way.
-// The records are plain data; the operations that fill them live with their owners.
+// (colour numbers), because the program stores every number that way. The records are plain
+// data; the operations that fill them live with their owners.
 #pragma once
 
-#include <array>
 #include <string>
 
 namespace torvel {
@@ -44,26 +44,6 @@ struct SystemParameters {
   float discArea1 = 0;
   float discArea2 = 0;
   float totalLight = 0;
-};
-
-// The disc centres last drawn on one page, in pixels.
-struct StarCentres {
-  float star1X = 0, star1Y = 0, star2X = 0, star2Y = 0;
-};
-
-inline constexpr int kParameterLabelCount = 401;
-
-// The state of the main cycle and of the display.
-struct RunState {
-  float activePage = 0;
-  float visualPage = 0;
-  float panel = 0;
-  float time = 0;
-  float prevPlotX = 0;
-  float prevPlotY = 0;
-  std::array<StarCentres, 2> starHistory{};  // indexed by page
-  std::string lastKey;
-  std::array<std::string, kParameterLabelCount> parameterLabels{};
 };
 
 struct Vec3 {

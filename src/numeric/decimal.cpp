@@ -70,8 +70,9 @@ class BigUint {
 
   bool isZero() const { return size_ == 0; }
 
-  // The 64 bits from bit `low` upwards (bits beyond the number are 0).
+  // The 64 bits from bit `low` upwards (bits beyond the number, and below bit 0, are 0).
   u64 bitsFrom(int low) const {
+    if (low < 0) return low <= -64 ? 0 : limbAt(0) << -low;
     const int limb = low / 64, shift = low % 64;
     u64 result = limbAt(limb) >> shift;
     if (shift != 0) result |= limbAt(limb + 1) << (64 - shift);
@@ -222,7 +223,9 @@ u64 divideSmall(BigUint& num, const BigUint& den) {
   const int shift = length > 64 ? length - 64 : 0;
   // The top 64 bits of the divisor (rounded up) into the top 128 bits of the dividend give
   // the quotient or a little less, never more; the remainder then corrects it.
-  const u64 denTop = den.bitsFrom(shift);
+  // (den is a power of five, never 0; the 1 for a zero den only keeps the division defined for
+  // the static analyser, which cannot see that.)
+  const u64 denTop = den.bitsFrom(shift) | (den.isZero() ? 1 : 0);
   const u128 numTop = static_cast<u128>(num.bitsFrom(shift + 64)) << 64 | num.bitsFrom(shift);
   const u128 divisor = static_cast<u128>(denTop) + (shift > 0 ? 1 : 0);
   u64 quotient = static_cast<u64>(numTop / divisor);
@@ -291,8 +294,7 @@ Ext fromDecimal(bool negative, std::uint64_t digits, int power10) {
     const BigUint n = BigUint::powerOf5(digits, power10);
     const int length = n.bitLength();
     const int exponent = length - 1 + power10;
-    if (length <= 64)
-      return roundToExt(negative, n.bitsFrom(0) << (64 - length), Rest::zero, exponent);
+    if (length <= 64) return roundToExt(negative, n.bitsFrom(length - 64), Rest::zero, exponent);
     const int low = length - 64;
     const bool halfBit = (n.bitsFrom(low - 1) & 1) != 0;
     const bool sticky = n.anyBelow(low - 1);

@@ -66,6 +66,19 @@ inline DE neg(DE a) {
   return {-a.hi, -a.lo};
 }
 
+// 1.5 * 2^63: adding it rounds any |v| < 2^62 to a whole number (nearest, ties to even); far
+// cheaper than the general rounding. Used for |v| < 2^53.
+const Ext kRoundMagic = Ext(13835058055282163712.0);
+inline long long nearestWhole(Ext v, Ext& rounded) {
+  rounded = (v + kRoundMagic) - kRoundMagic;
+  // Through double, whose conversion is one instruction (the whole number is exact there).
+  return static_cast<long long>(rounded.toDouble());
+}
+inline long long nearestWhole(Ext v) {
+  Ext rounded;
+  return nearestWhole(v, rounded);
+}
+
 // Whether every value within eps * |y.hi| of y.hi + y.lo rounds to y.hi. The processor's own
 // rounding answers it: y.hi + d stays y.hi exactly when d is within the half unit on its side
 // (a quarter below a power of two), and a d that only ties can not be the exact result, which
@@ -85,10 +98,55 @@ std::array<DE, N> pairTable(const PairBits (&bits)[N]) {
   return t;
 }
 
+// sin and cos of j/256, with their leading parts also split into a 32-bit half and the rest.
+struct SinCosEntry {
+  Ext sin, sinLo, sin1, sin2;
+  Ext cos, cosLo, cos1, cos2;
+};
+
+SinCosEntry sinCosEntry(const PairBits& sinBits, const PairBits& cosBits) {
+  const auto halves = [](DE v, Ext& first, Ext& rest) {
+    const Ext c = v.hi * kSplit;
+    first = c - (c - v.hi);
+    rest = (v.hi - first) + v.lo;
+  };
+  SinCosEntry e;
+  const DE s = make(sinBits);
+  const DE c = make(cosBits);
+  e.sin = s.hi;
+  e.sinLo = s.lo;
+  halves(s, e.sin1, e.sin2);
+  e.cos = c.hi;
+  e.cosLo = c.lo;
+  halves(c, e.cos1, e.cos2);
+  return e;
+}
+
+// arctan at c = j/256 and its Taylor coefficients there (c[n] of t^n).
+struct AtanEntry {
+  Ext a, aLo, c1, c1Lo;
+  Ext c[12];
+};
+
 struct Tables {
-  std::array<DE, 207> sin = pairTable(kSinTable);
-  std::array<DE, 207> cos = pairTable(kCosTable);
-  std::array<DE, 257> atan = pairTable(kAtanTable);
+  std::array<SinCosEntry, 207> sinCos = [] {
+    std::array<SinCosEntry, 207> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = sinCosEntry(kSinTable[i], kCosTable[i]);
+    return t;
+  }();
+  std::array<AtanEntry, 257> atan = [] {
+    std::array<AtanEntry, 257> t;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      const DE a = make(kAtanTable[j]);
+      const DE c1 = make(kAtanTaylor[j][0]);
+      t[j].a = a.hi;
+      t[j].aLo = a.lo;
+      t[j].c1 = c1.hi;
+      t[j].c1Lo = c1.lo;
+      for (int n = 2; n <= 11; ++n) t[j].c[n] = make(kAtanTaylor[j][n - 1].hi);
+    }
+    return t;
+  }();
   std::array<DE, 256> exp2 = pairTable(kExp2Table);
   std::array<DE, 193> log = pairTable(kLogTable);
   std::array<Ext, 193> logReciprocal = [] {
@@ -105,6 +163,25 @@ struct Tables {
     for (int i = 0; i < 5; ++i) t[i] = Ext::fromParts(false, -31 - 32 * i, kHalfPiWords[i]);
     return t;
   }();
+  // pi/2 in pieces of 58, 58 and 64 bits (the last rounded), for the reduction of arguments
+  // below 50, where k <= 32 times a 58-bit piece is exact.
+  std::array<Ext, 3> halfPiShort = [] {
+    const auto bits = [](int from, int count) {  // bits from .. from + count - 1 of pi/2
+      uint64_t v = 0;
+      for (int i = from; i < from + count; ++i) {
+        v = (v << 1) | ((kHalfPiWords[i / 32] >> (31 - i % 32)) & 1);
+      }
+      return v;
+    };
+    // Bit i weighs 2^-i (bit 0 is the whole part).
+    std::array<Ext, 3> t;
+    t[0] = Ext::fromParts(false, -57, bits(0, 58));
+    t[1] = Ext::fromParts(false, -115, bits(58, 58));
+    const uint64_t last = bits(116, 64);
+    // Rounded to nearest by the next bit.
+    t[2] = Ext::fromParts(false, -179, last) + Ext::fromParts(false, -180, bits(180, 1));
+    return t;
+  }();
   // 2/pi, truncated to 64 bits: only used to choose the multiple of pi/2.
   Ext twoOverPi = Ext::fromParts(
       false, -64, (uint64_t{kTwoOverPiWords[0]} << 32) | uint64_t{kTwoOverPiWords[1]});
@@ -112,6 +189,12 @@ struct Tables {
   Ext quarterPi = Ext::fromParts(false, -64, 0xc90fdaa22168c000ULL);
   // The Taylor coefficients of the short tails, to Ext precision.
   Ext inv[16] = {};
+  // scale[k + 64] = 2^k
+  std::array<Ext, 129> scale = [] {
+    std::array<Ext, 129> t;
+    for (int k = -64; k <= 64; ++k) t[k + 64] = Ext::fromParts(false, k, 1);
+    return t;
+  }();
   // pow2[i] = 2^-i
   std::array<Ext, 160> pow2 = [] {
     std::array<Ext, 160> t;
@@ -133,7 +216,7 @@ const Tables kT;
 // The error bounds of the fast evaluations (relative, with a margin of about 4 over the
 // analysis and over the largest error the tests measure against MPFR).
 const Ext kEpsSinCos = Ext::fromParts(false, -78, 1);
-const Ext kEpsAtan = Ext::fromParts(false, -79, 1);
+const Ext kEpsAtan = Ext::fromParts(false, -78, 1);
 const Ext kEpsExp2 = Ext::fromParts(false, -79, 1);
 const Ext kEpsLog2 = Ext::fromParts(false, -79, 1);
 // The reduction by pi/2 must leave at most this relative error in the reduced argument.
@@ -654,100 +737,164 @@ thread_local uint64_t preciseCount = 0;
 
 // x = k pi/2 + r for pi/4 < x (finite): r to kEpsReduction relative, k mod 4. False when r is
 // too small for that (x very near a multiple of pi/2).
-bool reduceFast(Ext x, DE& r, int& quadrant) {
+[[gnu::always_inline]] inline bool reduceFast(Ext x, DE& r, int& quadrant) {
+  if (x < Ext(50)) {  // the model's angles: three pieces, 180 bits of pi/2
+    Ext k;
+    const long long ki = nearestWhole(x * kT.twoOverPi, k);
+    const auto& Q = kT.halfPiShort;
+    const DE s = twoSum(x - k * Q[0], -(k * Q[1]));  // both exact
+    r = fastTwoSum(s.hi, s.lo - k * Q[2]);
+    // pi/2 is short by less than 2^-180 and the sums err by 2^-126 of r: within 2^-84 of r
+    // while r stays above 2^-80.
+    quadrant = static_cast<int>(ki & 3);
+    return fabs(r.hi) >= kT.pow2[80];
+  }
   if (x < Ext(1073741824)) {  // 2^30: k times a 32-bit piece of pi/2 is exact
-    const Ext k = roundHalfEven(x * kT.twoOverPi);
+    Ext k;
+    const long long ki = nearestWhole(x * kT.twoOverPi, k);
     const auto& P = kT.halfPiPiece;
+    // Four pieces (128 bits of pi/2) serve up to 2^20, five beyond.
+    const bool five = !(x < Ext(1048576));
     DE s = twoSum(x - k * P[0], -(k * P[1]));  // x - k P0 is exact
-    for (int i = 2; i < 5; ++i) {
+    for (int i = 2; i < (five ? 5 : 4); ++i) {
       const DE t = twoSum(s.hi, -(k * P[i]));
       s = fastTwoSum(t.hi, t.lo + s.lo);
     }
-    // The pieces leave pi/2 short by less than 2^-159, the sums err by 2^-124 of the partial
-    // values, which exceed r by at most k 2^-31.
-    const Ext err = k * kT.pow2[159] + (fabs(s.hi) + k * kT.pow2[31]) * kT.pow2[124];
+    // The pieces leave pi/2 short by less than 2^-127 (2^-159 with five), the sums err by
+    // 2^-124 of the partial values, which exceed r by at most k 2^-31.
+    const Ext err = k * kT.pow2[five ? 159 : 127] + (fabs(s.hi) + k * kT.pow2[31]) * kT.pow2[124];
     if (!(err <= kEpsReduction * fabs(s.hi))) return false;
     r = s;
-    quadrant = static_cast<int>(toInt64(k) & 3);
+    quadrant = static_cast<int>(ki & 3);
     return true;
   }
   const Fix<4> f = reduceHalfPi<4>(x, quadrant);
   r = toPair(f);
   // The fixed point keeps 128 bits; the pair adds 2^-126 relative.
-  return ldexp(Ext(1), -120) <= kEpsReduction * fabs(r.hi);
+  return kT.pow2[120] <= kEpsReduction * fabs(r.hi);
 }
 
-// sin r (cosine false) or cos r for |r| <= 0.81, as a pair within about 2^-80 relative.
-DE sinCosPoly(DE r, bool cosine) {
-  const bool negative = r.hi.signBit();
+// sin |r| and cos r for |r| <= 0.81, as pairs within about 2^-80 relative; `negative` tells
+// that r < 0 (sin r = -sin |r|).
+[[gnu::always_inline]] inline void sinCosPoly(DE r, DE& sinr, DE& cosr, bool& negative,
+                                              bool needSin = true, bool needCos = true) {
+  negative = r.hi < Ext(0);
   if (negative) r = neg(r);
   // r = a + t with a = j/256 from the table, |t| <= 2^-9.
-  const long long j = toInt64(roundHalfEven(r.hi * Ext(256)));
-  const DE t = fastTwoSum(r.hi - Ext(j) * kT.pow2[8], r.lo);  // r.hi - a is exact
-  const DE S = kT.sin[static_cast<std::size_t>(j)];
-  const DE C = kT.cos[static_cast<std::size_t>(j)];
+  Ext whole;
+  const long long j = nearestWhole(r.hi * Ext(256), whole);
+  const DE t = fastTwoSum(r.hi - whole * kT.pow2[8], r.lo);  // r.hi - a is exact
+  const SinCosEntry& e = kT.sinCos[static_cast<std::size_t>(j)];
+  // t.hi in halves of 32 bits: the products with the tables' 32-bit leading halves are exact.
+  const Ext ct = t.hi * kSplit;
+  const Ext t1 = ct - (ct - t.hi);
+  const Ext t2 = t.hi - t1;
   const Ext* f = kT.invFact;
   // sin t = t + st3, cos t = 1 - cm, both tails to Ext precision.
   const Ext z = t.hi * t.hi;
   const Ext st3 = -(t.hi * z) * (f[3] - z * (f[5] - z * f[7]));
   const Ext cm = z * (f[2] - z * (f[4] - z * f[6]));
-  DE out;
-  if (!cosine) {
-    // sin(a + t) = S + C t + (C st3 - S cm)
-    const DE p = twoProd(C.hi, t.hi);
-    const DE s = twoSum(S.hi, p.hi);
-    out = fastTwoSum(s.hi, s.lo + (p.lo + C.hi * t.lo + C.lo * t.hi + S.lo +
-                                   (C.hi * st3 - S.hi * cm)));
-    if (negative) out = neg(out);
-  } else {
-    // cos(a + t) = C - S t - (C cm + S st3)
-    const DE p = twoProd(S.hi, t.hi);
-    const DE s = twoSum(C.hi, -p.hi);
-    out = fastTwoSum(s.hi, s.lo + (C.lo - p.lo - S.hi * t.lo - S.lo * t.hi -
-                                   (C.hi * cm + S.hi * st3)));
+  if (needSin) {
+    // sin(a + t) = S + C t + (C st3 - S cm); |S| > |C t| unless S = 0.
+    const DE s = fastTwoSum(e.sin, e.cos1 * t1);
+    sinr = fastTwoSum(s.hi, s.lo + (e.sinLo + e.cos1 * t2 + e.cos2 * t.hi + e.cos * t.lo +
+                                    (e.cos * st3 - e.sin * cm)));
   }
-  return out;
+  if (needCos) {
+    // cos(a + t) = C - S t - (C cm + S st3)
+    const DE c = fastTwoSum(e.cos, -(e.sin1 * t1));
+    cosr = fastTwoSum(c.hi, c.lo + (e.cosLo - e.sin1 * t2 - e.sin2 * t.hi - e.sin * t.lo -
+                                    (e.cos * cm + e.sin * st3)));
+  }
 }
 
-bool fastSinCos(Ext x, bool cosine, detail::FastResult& out) {
-  const bool negative = x.signBit();
+// The reduction and both polynomials: sin x = (sinNegative ? -1 : 1) * (swap ? c : s) and
+// cos x = (cosNegative ? -1 : 1) * (swap ? s : c). False where the reduction falls short.
+struct SinCosParts {
+  DE s, c;
+  bool swap, sinNegative, cosNegative;
+};
+// sinOnly leaves out the polynomial the sine does not need.
+[[gnu::always_inline]] inline bool sinCosParts(Ext x, SinCosParts& p, bool sinOnly = false) {
   const Ext ax = fabs(x);
   DE r{ax, Ext(0)};
   int quadrant = 0;
   if (ax > kT.quarterPi && !reduceFast(ax, r, quadrant)) return false;
-  const int k = cosine ? (quadrant + 1) & 3 : quadrant;
-  DE v = sinCosPoly(r, k % 2 == 1);
-  if (k >= 2) v = neg(v);
-  if (negative && !cosine) v = neg(v);
+  bool rNegative;
+  const bool odd = (quadrant & 1) != 0;
+  sinCosPoly(r, p.s, p.c, rNegative, !sinOnly || !odd, !sinOnly || odd);
+  // sin x = [s, c, -s, -c][quadrant], cos x = [c, -s, -c, s][quadrant] (s = sin r, c = cos r).
+  p.swap = (quadrant & 1) != 0;
+  p.sinNegative = (quadrant >= 2) != (x < Ext(0));
+  p.cosNegative = quadrant == 1 || quadrant == 2;
+  // sin r carries the sign of r wherever it stands.
+  if (p.swap) {
+    p.cosNegative = p.cosNegative != rNegative;
+  } else {
+    p.sinNegative = p.sinNegative != rNegative;
+  }
+  return true;
+}
+
+bool fastSinCos(Ext x, bool cosine, detail::FastResult& out) {
+  SinCosParts p;
+  if (!sinCosParts(x, p)) return false;
+  DE v = cosine != p.swap ? p.c : p.s;
+  if (cosine ? p.cosNegative : p.sinNegative) v = neg(v);
   out = {v.hi, v.lo, kEpsSinCos, 0};
   return true;
 }
 
-// arctan y for 0 <= y <= 1 (a pair), within about 2^-80 relative.
-DE atanUnit(DE y) {
-  const long long j = toInt64(roundHalfEven(y.hi * Ext(256)));
-  DE u = y;
-  if (j != 0) {
-    // arctan y = arctan c + arctan((y - c) / (1 + y c)), c = j/256.
-    const Ext c = Ext(j) * kT.pow2[8];
-    const DE num = fastTwoSum(y.hi - c, y.lo);  // y.hi - c is exact
-    const DE p = twoProd(y.hi, c);
-    const DE d1 = fastTwoSum(Ext(1), p.hi);
-    const DE den = fastTwoSum(d1.hi, d1.lo + p.lo + y.lo * c);
-    const Ext q1 = num.hi / den.hi;
-    const DE qd = twoProd(q1, den.hi);
-    const Ext rest = (((num.hi - qd.hi) - qd.lo) + num.lo) - q1 * den.lo;
-    u = fastTwoSum(q1, rest / den.hi);
+// The last cosine computed on this thread, and the sine of the same angle.
+struct SinCosMemo {
+  Ext x = Ext(std::numeric_limits<float>::quiet_NaN());
+  Ext sin, cos;
+  bool sinDecided = false, cosDecided = false;
+};
+thread_local SinCosMemo sinCosMemo;
+
+[[gnu::always_inline]] inline const SinCosMemo& sinCosOf(Ext x) {
+  SinCosMemo& m = sinCosMemo;
+  if (!(m.x == x)) {
+    m.x = x;
+    SinCosParts p;
+    if (sinCosParts(x, p)) {
+      // The rounding test does not depend on the sign.
+      const bool sDecided = roundsToHi(p.s, kEpsSinCos);
+      const bool cDecided = roundsToHi(p.c, kEpsSinCos);
+      const Ext sinAbs = p.swap ? p.c.hi : p.s.hi;
+      const Ext cosAbs = p.swap ? p.s.hi : p.c.hi;
+      m.sin = p.sinNegative ? -sinAbs : sinAbs;
+      m.cos = p.cosNegative ? -cosAbs : cosAbs;
+      m.sinDecided = p.swap ? cDecided : sDecided;
+      m.cosDecided = p.swap ? sDecided : cDecided;
+    } else {
+      m.sinDecided = m.cosDecided = false;
+    }
   }
-  const DE A = kT.atan[static_cast<std::size_t>(j)];
-  const Ext* inv = kT.inv;
-  const Ext z = u.hi * u.hi;
-  const Ext tail = -(u.hi * z) * (inv[3] - z * (inv[5] - z * (inv[7] - z * inv[9])));
-  const DE s = twoSum(A.hi, u.hi);
-  return fastTwoSum(s.hi, s.lo + (A.lo + u.lo + tail));
+  return m;
 }
 
-bool fastAtan(Ext x, detail::FastResult& out) {
+// arctan y for 0 <= y <= 1 (a pair), within about 2^-80 relative: the Taylor series at the
+// nearest c = j/256, |t| = |y - c| <= 2^-9.
+[[gnu::always_inline]] inline DE atanUnit(DE y) {
+  Ext whole;
+  const long long j = nearestWhole(y.hi * Ext(256), whole);
+  const DE t = fastTwoSum(y.hi - whole * kT.pow2[8], y.lo);  // y.hi - c is exact
+  const AtanEntry& e = kT.atan[static_cast<std::size_t>(j)];
+  const Ext th = t.hi;
+  // t^2 (c2 + t (c3 + ... + t c11)) to Ext precision.
+  Ext tail = e.c[11];
+  for (int n = 10; n >= 2; --n) tail = e.c[n] + th * tail;
+  tail = th * th * tail;
+  // arctan(c + t) = A + c1 t + tail; |A| > |c1 t| unless A = 0.
+  const DE p = twoProd(th, e.c1);
+  const DE s = fastTwoSum(e.a, p.hi);
+  return fastTwoSum(
+      s.hi, s.lo + (e.aLo + p.lo + th * e.c1Lo + t.lo * (e.c1 + Ext(2) * e.c[2] * th) + tail));
+}
+
+[[gnu::always_inline]] inline bool fastAtan(Ext x, detail::FastResult& out) {
   const Ext ax = fabs(x);
   DE v;
   if (ax <= 1) {
@@ -763,17 +910,17 @@ bool fastAtan(Ext x, detail::FastResult& out) {
     const DE s = twoSum(kT.halfPi.hi, -a.hi);
     v = fastTwoSum(s.hi, s.lo + (kT.halfPi.lo - a.lo));
   }
-  if (x.signBit()) v = neg(v);
+  if (x < Ext(0)) v = neg(v);
   out = {v.hi, v.lo, kEpsAtan, 0};
   return true;
 }
 
 // 2^x for |x| >= 2^-68 with a result of 2^-16446 .. 2^16384: the result is (hi + lo) 2^scale.
-bool fastExp2(Ext x, detail::FastResult& out) {
+[[gnu::always_inline]] inline bool fastExp2(Ext x, detail::FastResult& out) {
   // x = n/256 + f, |f| <= 2^-9; n = 256 k + j, 0 <= j < 256.
-  const Ext n = roundHalfEven(x * Ext(256));
+  Ext n;
+  const long long ni = nearestWhole(x * Ext(256), n);
   const Ext f = x - n * kT.pow2[8];  // exact
-  const long long ni = toInt64(n);
   const long long j = ni & 255;
   const int k = static_cast<int>((ni - j) / 256);
   const DE T = kT.exp2[static_cast<std::size_t>(j)];
@@ -784,31 +931,29 @@ bool fastExp2(Ext x, detail::FastResult& out) {
   const Ext* c = kT.invFact;
   const Ext tail =
       wh * wh *
-          (c[2] +
-           wh * (c[3] + wh * (c[4] + wh * (c[5] + wh * (c[6] + wh * (c[7] + wh * c[8])))))) +
+          (c[2] + wh * (c[3] + wh * (c[4] + wh * (c[5] + wh * (c[6] + wh * (c[7] + wh * c[8])))))) +
       wh * wl;
   // T 2^f = T + T w + T (tail) ...
   const DE p = twoProd(T.hi, wh);
   const DE s = twoSum(T.hi, p.hi);
-  const DE v =
-      fastTwoSum(s.hi, s.lo + (p.lo + T.hi * (wl + tail) + T.lo * (Ext(1) + wh)));
+  const DE v = fastTwoSum(s.hi, s.lo + (p.lo + T.hi * (wl + tail) + T.lo * (Ext(1) + wh)));
   out = {v.hi, v.lo, kEpsExp2, k};
   return true;
 }
 
 // log2 x for a finite x > 0 that is not a power of two.
-bool fastLog2(Ext x, detail::FastResult& out) {
+[[gnu::always_inline]] inline bool fastLog2(Ext x, detail::FastResult& out) {
   const Ext::Parts parts = x.parts();
   const int lead = std::countl_zero(parts.significand);
   const uint64_t sig = parts.significand << lead;
   int e = parts.exponent - lead;
-  Ext m = Ext::fromParts(false, -63, sig);  // 1 <= m < 2
-  if (sig >= 0xc000000000000000ULL) {       // m >= 1.5: use m/2 in [0.75, 1)
+  Ext m = Ext(sig) * kT.pow2[63];      // 1 <= m < 2
+  if (sig >= 0xc000000000000000ULL) {  // m >= 1.5: use m/2 in [0.75, 1)
     m = m * Ext(0.5);
     ++e;
   }
   // m r = 1 + u with r a short reciprocal of j/256 near m, |u| <= 2^-8.5.
-  const long long j = toInt64(roundHalfEven(m * Ext(256)));
+  const long long j = nearestWhole(m * Ext(256));
   const std::size_t i = static_cast<std::size_t>(j - 192);
   const DE mr = twoProd(m, kT.logReciprocal[i]);
   const DE u = twoSum(mr.hi - Ext(1), mr.lo);  // mr.hi - 1 is exact
@@ -819,7 +964,8 @@ bool fastLog2(Ext x, detail::FastResult& out) {
   const Ext tail =
       uh * u2.hi *
       (c[3] -
-       uh * (c[4] - uh * (c[5] - uh * (c[6] - uh * (c[7] - uh * (c[8] - uh * (c[9] - uh * c[10])))))));
+       uh * (c[4] -
+             uh * (c[5] - uh * (c[6] - uh * (c[7] - uh * (c[8] - uh * (c[9] - uh * c[10])))))));
   const DE l1 = twoSum(uh, -(u2.hi * Ext(0.5)));
   const DE ln = fastTwoSum(l1.hi, l1.lo + (u.lo - u2.lo * Ext(0.5) - uh * u.lo + tail));
   // log2(1 + u) = ln(1 + u) / ln 2
@@ -858,19 +1004,29 @@ const Ext kTiny = Ext::fromParts(false, -32, 1);
 
 }  // namespace
 
+// The cosine computes the sine of its angle too and keeps it, as the model asks for both of one
+// angle, the cosine first; the sine alone computes only itself.
 Ext sin(Ext v) {
   if (!v.isFinite()) return kNaN;
   if (fabs(v) < kTiny) return v;
-  detail::FastResult y;
-  if (fastSinCos(v, false, y) && roundsToHi({y.hi, y.lo}, y.relativeError)) return y.hi;
+  const SinCosMemo& m = sinCosMemo;
+  if (m.x == v) {
+    if (m.sinDecided) return m.sin;
+    return slowPath(detail::Function::sin, v);
+  }
+  SinCosParts p;
+  if (sinCosParts(v, p, true)) {
+    const DE y = p.swap ? p.c : p.s;
+    if (roundsToHi(y, kEpsSinCos)) return p.sinNegative ? -y.hi : y.hi;
+  }
   return slowPath(detail::Function::sin, v);
 }
 
 Ext cos(Ext v) {
   if (!v.isFinite()) return kNaN;
   if (fabs(v) < kTiny) return Ext(1);
-  detail::FastResult y;
-  if (fastSinCos(v, true, y) && roundsToHi({y.hi, y.lo}, y.relativeError)) return y.hi;
+  const SinCosMemo& m = sinCosOf(v);
+  if (m.cosDecided) return m.cos;
   return slowPath(detail::Function::cos, v);
 }
 
@@ -889,13 +1045,19 @@ Ext exp2(Ext v) {
   if (v <= Ext(-16446)) return Ext(0);  // below half the smallest subnormal (a tie at -16446)
   // 2^v = 1 + v ln 2 + ..., within a quarter unit of 1 on either side.
   if (fabs(v) < Ext::fromParts(false, -68, 1)) return Ext(1);
-  if (v == floor(v)) return ldexp(Ext(1), static_cast<int>(toInt64(v)));
+  Ext whole;
+  const long long n = nearestWhole(v, whole);
+  if (v == whole) return ldexp(Ext(1), static_cast<int>(n));
   detail::FastResult y;
   fastExp2(v, y);
-  const int exponent = ilogb(y.hi) + y.scale;
+  const int exponent = (y.hi < Ext(1) ? -1 : 0) + y.scale;  // 0.7 < y.hi < 1.42
   Ext out;
   if (exponent >= -16382) {
-    if (roundsToHi({y.hi, y.lo}, y.relativeError)) return ldexp(y.hi, y.scale);
+    if (roundsToHi({y.hi, y.lo}, y.relativeError)) {
+      // Most scales are small: a multiplication by an exact power of two is cheaper.
+      if (y.scale >= -64 && y.scale <= 64) return y.hi * kT.scale[y.scale + 64];
+      return ldexp(y.hi, y.scale);
+    }
   } else if (roundsSubnormal(y, out)) {
     return out;
   }
@@ -908,7 +1070,7 @@ Ext log2(Ext v) {
   if (v.isZero()) return -kInf;
   if (v.isInf()) return v;
   const Ext::Parts p = v.parts();
-  if (std::has_single_bit(p.significand)) {  // a power of two: exact
+  if ((p.significand & (p.significand - 1)) == 0) {  // a power of two: exact
     return Ext(p.exponent - std::countl_zero(p.significand));
   }
   detail::FastResult y;

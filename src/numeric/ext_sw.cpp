@@ -43,6 +43,29 @@ int countLeadingZeros(U128 v) {
   return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
+// n / d and its remainder, for a quotient that fits 64 bits (n < d * 2^64).
+std::uint64_t divide(U128 n, std::uint64_t d, std::uint64_t& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The processor divides 128 by 64 bits in one instruction; the library's general routine
+  // takes several times as long.
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  __asm__("divq %4"
+          : "=a"(q), "=d"(r)
+          : "a"(static_cast<std::uint64_t>(n)), "d"(static_cast<std::uint64_t>(n >> 64)), "rm"(d));
+  remainder = r;
+  return q;
+#else
+  remainder = static_cast<std::uint64_t>(n % d);
+  return static_cast<std::uint64_t>(n / d);
+#endif
+}
+
+// high * 2^64 + low.
+U128 join(std::uint64_t high, std::uint64_t low) {
+  return U128{high} * (U128{1} << 64) + low;
+}
+
 // v shifted right by `shift` bits, with any bit shifted out kept in the lowest bit.
 U128 shiftRightSticky(U128 v, int shift) {
   if (shift <= 0) return v;
@@ -164,8 +187,8 @@ struct Access {
     // The dividend shifted so that the quotient has exactly 64 bits.
     const int shift = x.m >= y.m ? 63 : 64;
     const U128 dividend = U128{x.m} << shift;
-    const auto q = static_cast<std::uint64_t>(dividend / y.m);
-    const auto r = static_cast<std::uint64_t>(dividend % y.m);
+    std::uint64_t r = 0;
+    const std::uint64_t q = divide(dividend, y.m, r);
     // The remainder as a round bit (at least half a unit) and a sticky bit (more than that,
     // or anything at all below half).
     std::uint64_t below = 0;
@@ -173,7 +196,7 @@ struct Access {
       const U128 twice = U128{r} << 1;
       below = twice > y.m ? kLeading | 1 : (twice == y.m ? kLeading : 1);
     }
-    return round(negative, x.exp - y.exp - shift - 64, (U128{q} << 64) | below);
+    return round(negative, x.exp - y.exp - shift - 64, join(q, below));
   }
 
   // floor(sqrt(n)) for n of 127 or 128 bits.
@@ -204,12 +227,13 @@ struct Access {
     const U128 remainder = n - U128{root} * root;
     // The root is never exactly half-way between two integers.
     const std::uint64_t below = remainder == 0 ? 0 : (remainder > root ? kLeading | 1 : 1);
-    return round(false, (x.exp - shift) / 2 - 64, (U128{root} << 64) | below);
+    return round(false, (x.exp - shift) / 2 - 64, join(root, below));
   }
 
   // The bits of a binary format with `precision` significand bits (the leading one hidden) and
   // `exponentBits` exponent bits nearest to v, ties to even.
-  static std::uint64_t narrow(Ext v, int precision, int exponentBits) {
+  template <int precision, int exponentBits>
+  static std::uint64_t narrow(Ext v) {
     const int bias = (1 << (exponentBits - 1)) - 1;
     const std::uint64_t sign = static_cast<std::uint64_t>(v.signBit())
                                << (precision - 1 + exponentBits);
@@ -286,15 +310,15 @@ struct Access {
 Ext Ext::fromParts(bool negative, int exponent2, std::uint64_t significand) {
   if (significand == 0) return Access::zero(negative);
   return Access::round(negative, clamp(static_cast<long long>(exponent2) - 64),
-                       U128{significand} << 64);
+                       join(significand, 0));
 }
 
 float Ext::toFloat() const {
-  return bitCast<float>(static_cast<std::uint32_t>(Access::narrow(*this, 24, 8)));
+  return bitCast<float>(static_cast<std::uint32_t>(Access::narrow<24, 8>(*this)));
 }
 
 double Ext::toDouble() const {
-  return bitCast<double>(Access::narrow(*this, 53, 11));
+  return bitCast<double>(Access::narrow<53, 11>(*this));
 }
 
 #if defined(TORVEL_EXT_HAVE_X87)
@@ -313,18 +337,12 @@ long double Ext::toLongDouble() const {
 }
 #endif
 
-Ext operator+(Ext a, Ext b) {
+Ext Ext::addGeneral(Ext a, Ext b) {
   if (a.isNaN() || b.isNaN()) return Access::propagate(a, b);
   return Access::add(a, b);
 }
 
-Ext operator-(Ext a, Ext b) {
-  // A NaN operand keeps its sign: only a number is negated.
-  if (a.isNaN() || b.isNaN()) return Access::propagate(a, b);
-  return Access::add(a, -b);
-}
-
-Ext operator*(Ext a, Ext b) {
+Ext Ext::multiplyGeneral(Ext a, Ext b) {
   return Access::mul(a, b);
 }
 

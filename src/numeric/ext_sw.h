@@ -76,9 +76,20 @@ class Ext {
   long double toLongDouble() const;
 #endif
 
-  friend Ext operator+(Ext a, Ext b);
-  friend Ext operator-(Ext a, Ext b);
-  friend Ext operator*(Ext a, Ext b);
+  // Sums and products of normal numbers with a normal result are worked out inline; the rest
+  // (zeros, subnormals, infinities, NaNs, far exponents) in ext_sw.cpp.
+  friend Ext operator+(Ext a, Ext b) {
+    Ext r;
+    return addNormals(a, b, r) ? r : addGeneral(a, b);
+  }
+  friend Ext operator-(Ext a, Ext b) {
+    // A NaN operand keeps its sign: only a number is negated.
+    return b.isNaN() ? addGeneral(a, b) : a + -b;
+  }
+  friend Ext operator*(Ext a, Ext b) {
+    Ext r;
+    return multiplyNormals(a, b, r) ? r : multiplyGeneral(a, b);
+  }
   friend Ext operator/(Ext a, Ext b);
   constexpr Ext operator-() const {
     return make(static_cast<std::uint16_t>(se_ ^ 0x8000), sig_);
@@ -122,6 +133,116 @@ class Ext {
 
  private:
   friend struct Access;
+  __extension__ typedef unsigned __int128 Wide;
+  static constexpr std::uint64_t kLeading = std::uint64_t{1} << 63;
+
+  static Ext addGeneral(Ext a, Ext b);
+  static Ext multiplyGeneral(Ext a, Ext b);
+
+  // Rounds high:low (high's leading bit set) at the bottom of high, ties to even; a carry out of
+  // the significand moves the exponent field up.
+  static void roundWide(std::uint64_t& high, std::uint64_t low, int& field) {
+    if (low > kLeading || (low == kLeading && (high & 1) != 0)) {
+      if (++high == 0) {
+        high = kLeading;
+        ++field;
+      }
+    }
+  }
+
+  // a * b when both are normal and so is the result; false when it is not that case.
+  static bool multiplyNormals(Ext a, Ext b, Ext& result) {
+    const int fa = a.se_ & 0x7fff;
+    const int fb = b.se_ & 0x7fff;
+    if (fa == 0 || fb == 0 || fa == 0x7fff || fb == 0x7fff) return false;
+    const Wide p = static_cast<Wide>(a.sig_) * b.sig_;
+    auto high = static_cast<std::uint64_t>(p >> 64);
+    auto low = static_cast<std::uint64_t>(p);
+    int field = fa + fb - 16383;
+    if ((high >> 63) != 0) {
+      ++field;
+    } else {
+      high = (high << 1) | (low >> 63);
+      low <<= 1;
+    }
+    if (field <= 0 || field >= 0x7fff) return false;
+    roundWide(high, low, field);
+    if (field >= 0x7fff) return false;
+    result = make(field16(((a.se_ ^ b.se_) & 0x8000) | field), high);
+    return true;
+  }
+
+  // a + b when both are normal, their exponents are near and the result is normal; false when
+  // it is not that case.
+  static bool addNormals(Ext a, Ext b, Ext& result) {
+    int fa = a.se_ & 0x7fff;
+    int fb = b.se_ & 0x7fff;
+    if (fa == 0x7fff || fb == 0x7fff) return false;
+    if (fa == 0 || fb == 0) {
+      // Beside a zero the other operand is the exact sum; two zeros and two subnormals are
+      // the general case's.
+      const bool zeroA = fa == 0 && a.sig_ == 0;
+      const bool zeroB = fb == 0 && b.sig_ == 0;
+      if (zeroA == zeroB) return false;
+      result = zeroA ? b : a;
+      return true;
+    }
+    if (fa < fb || (fa == fb && a.sig_ < b.sig_)) {
+      const Ext t = a;
+      a = b;
+      b = t;
+      const int f = fa;
+      fa = fb;
+      fb = f;
+    }
+    const int distance = fa - fb;
+    const Wide big = static_cast<Wide>(a.sig_) << 63;
+    // The smaller operand aligned; beyond 63 bits, what is shifted out is kept as a sticky
+    // lowest bit, far below the rounding position.
+    Wide small = 1;
+    if (distance < 127) {
+      const Wide aligned = static_cast<Wide>(b.sig_) << 63;
+      small = aligned >> distance;
+      if (distance > 63 && (aligned & ((static_cast<Wide>(1) << distance) - 1)) != 0) small |= 1;
+    }
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    int field = fa;
+    if (((a.se_ ^ b.se_) & 0x8000) == 0) {
+      const Wide sum = big + small;
+      if ((sum >> 127) != 0) {
+        ++field;
+        high = static_cast<std::uint64_t>(sum >> 64);
+        low = static_cast<std::uint64_t>(sum);
+      } else {
+        high = static_cast<std::uint64_t>(sum >> 63);
+        low = static_cast<std::uint64_t>(sum) << 1;
+      }
+    } else {
+      Wide difference = big - small;
+      // An exact cancellation is +0 when rounding to nearest.
+      if (difference == 0) {
+        result = Ext();
+        return true;
+      }
+      const auto top = static_cast<std::uint64_t>(difference >> 64);
+      const int shift = top != 0 ? std::countl_zero(top)
+                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(difference));
+      difference <<= shift;
+      field += 1 - shift;
+      high = static_cast<std::uint64_t>(difference >> 64);
+      low = static_cast<std::uint64_t>(difference);
+    }
+    if (field <= 0 || field >= 0x7fff) return false;
+    roundWide(high, low, field);
+    if (field >= 0x7fff) return false;
+    result = make(field16((a.se_ & 0x8000) | field), high);
+    return true;
+  }
+  // The sign and exponent field, worked out in int.
+  static constexpr std::uint16_t field16(int signExponent) {
+    return static_cast<std::uint16_t>(signExponent);
+  }
   static constexpr Ext make(std::uint16_t signExponent, std::uint64_t significand) {
     Ext e;
     e.se_ = signExponent;
@@ -141,30 +262,28 @@ class Ext {
   static constexpr Ext fromInteger(bool negative, std::uint64_t magnitude) {
     if (magnitude == 0) return Ext();
     const int shift = std::countl_zero(magnitude);
-    return make(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (16383 + 63 - shift)),
-                magnitude << shift);
+    return make(field16((negative ? 0x8000 : 0) | (16383 + 63 - shift)), magnitude << shift);
   }
   // A binary format with `fractionBits` stored fraction bits and `exponentBits` exponent bits,
   // widened exactly (a signalling NaN becomes quiet, as the processor's load makes it).
   static constexpr Ext fromBinary(std::uint64_t bits, int fractionBits, int exponentBits) {
     const int bias = (1 << (exponentBits - 1)) - 1;
-    const auto sign =
-        static_cast<std::uint16_t>((bits >> (fractionBits + exponentBits)) & 1 ? 0x8000 : 0);
+    const int sign = (bits >> (fractionBits + exponentBits)) & 1 ? 0x8000 : 0;
     const int field = static_cast<int>((bits >> fractionBits) & ((1u << exponentBits) - 1));
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << fractionBits) - 1);
-    constexpr std::uint64_t kLeading = std::uint64_t{1} << 63;
     if (field == (1 << exponentBits) - 1) {
-      if (fraction == 0) return make(sign | 0x7fff, kLeading);
-      return make(sign | 0x7fff, kLeading | (kLeading >> 1) | (fraction << (63 - fractionBits)));
+      if (fraction == 0) return make(field16(sign | 0x7fff), kLeading);
+      return make(field16(sign | 0x7fff),
+                  kLeading | (kLeading >> 1) | (fraction << (63 - fractionBits)));
     }
     if (field == 0) {
-      if (fraction == 0) return make(sign, 0);
+      if (fraction == 0) return make(field16(sign), 0);
       const int shift = std::countl_zero(fraction);
       // fraction * 2^(1 - bias - fractionBits), its top bit at 63 - shift.
       const int exponent = 63 - shift + 1 - bias - fractionBits;
-      return make(static_cast<std::uint16_t>(sign | (exponent + 16383)), fraction << shift);
+      return make(field16(sign | (exponent + 16383)), fraction << shift);
     }
-    return make(static_cast<std::uint16_t>(sign | (field - bias + 16383)),
+    return make(field16(sign | (field - bias + 16383)),
                 kLeading | (fraction << (63 - fractionBits)));
   }
   static constexpr Ext fromFloatBits(std::uint32_t bits) {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "numeric/bridge.h"
-
 namespace torvel {
 
 RunError::RunError(ErrorCode code, int stopPosition)
@@ -19,9 +17,6 @@ thread_local int current_statement = 0;
 
 void at(int statement) {
   current_statement = statement;
-}
-int currentStatement() {
-  return current_statement;
 }
 
 void raise(ErrorCode code) {
@@ -61,8 +56,15 @@ Ext power(Ext base, Ext exponent) {
     if (exponent < 0) raise(ErrorCode::divisionByZero);
     return 0;
   }
+  // The model raises the same base to the same power in every step: the last result is kept.
+  struct Last {
+    Ext base, exponent, result;
+  };
+  thread_local Last last{Ext(0), Ext(0), Ext(0)};
+  if (base == last.base && exponent == last.exponent) return last.result;
   const Ext result = exp2(exponent * log2(base));
   if (result.isInf()) raise(ErrorCode::overflow);
+  last = {base, exponent, result};
   return result;
 }
 
@@ -70,7 +72,10 @@ int toInt16(Ext v) {
   if (v.isNaN()) raise(ErrorCode::invalidArgument);
   const Ext r = roundHalfEven(v);
   if (r < -32768 || r > 32767) raise(ErrorCode::overflow);
-  return static_cast<int>(toInt64(r));
+  // r is a whole number that a double holds exactly. Converting through the double spares the
+  // switch of the x87 control word that a direct conversion costs: it stalls the processor for
+  // longer than the drawing of a small primitive takes.
+  return static_cast<int>(r.toDouble());
 }
 
 Ext log10(Ext v) {

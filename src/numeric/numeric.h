@@ -47,13 +47,12 @@ namespace num {
 
 // Names the statement that runs next, so that a fault in it reports where it happened.
 void at(int statement);
-int currentStatement();
 
 // Raises `code` at the current statement.
 [[noreturn]] void raise(ErrorCode code);
 
 // Widens a stored value to the intermediate format (exact).
-inline Ext x(float v) {
+inline Ext widen(float v) {
   return Ext(v);
 }
 

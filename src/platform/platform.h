@@ -15,6 +15,9 @@
 //   waitKey      a line input waiting for a key; sleeps until one arrives
 //   discardKeys  drops every key waiting in the queue
 //   beep         starts the bell tone and returns at once
+//   showStop     at most once, after an error stop has printed its line and before close:
+//                a backend with a person watching shows them the error line and what it
+//                means, and returns when they have seen it (by default it does nothing)
 //   close        once, last: gives the display back
 //
 // pollKey and waitKey may throw SessionEnd when the session must end now (the key script is
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/page.h"
 
@@ -56,6 +60,9 @@ class Platform {
   virtual Key waitKey() = 0;
   virtual void discardKeys() = 0;
   virtual void beep() = 0;
+  // The program stops on a fault: `errorLine` as printed on the page, `explanation` one plain
+  // sentence saying what its number means.
+  virtual void showStop(std::string_view /*errorLine*/, std::string_view /*explanation*/) {}
   virtual void close() = 0;
 
  protected:

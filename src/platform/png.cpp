@@ -11,10 +11,10 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
-#include "platform/replacing_file.h"
+#include "platform/output_file.h"
+#include "platform/picture.h"
 
 namespace torvel::platform {
 namespace {
@@ -33,8 +33,16 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The output layer keeps the first write failure itself and reports it at commit.
+void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<OutputFile*>(png_get_io_ptr(png))->write(data, size);
+}
+
+void onPngFlush(png_structp) {}
+
 // Encodes page into file; on failure leaves libpng's reason in state->message.
-bool encode(std::FILE* file, const Page& page, WriteState* state) {
+bool encode(OutputFile& file, const Page& page, PictureAspect aspect, std::vector<png_byte>& pixels,
+            WriteState* state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, onPngError, onPngWarning);
   if (png == nullptr) {
     std::snprintf(state->message, kMessageSize, "out of memory");
@@ -50,23 +58,34 @@ bool encode(std::FILE* file, const Page& page, WriteState* state) {
   for (std::size_t i = 0; i < kPalette.size(); ++i) {
     palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
   }
-  png_bytep rows[kPageHeight];
-  for (int y = 0; y < kPageHeight; ++y) {
-    // libpng only reads the rows it is given to write.
-    rows[y] = const_cast<png_bytep>(page.row(y).data());
+  const PictureSize size = pictureSize(aspect);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(size.height));
+  if (aspect == PictureAspect::square) {
+    for (int y = 0; y < kPageHeight; ++y) {
+      // libpng only reads the rows it is given to write.
+      rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(page.row(y).data());
+    }
+  } else {
+    pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    for (int y = 0; y < size.height; ++y) {
+      png_bytep row = pixels.data() + static_cast<std::size_t>(y) * size.width;
+      pictureRow(page, aspect, y, 0, size.width, row);
+      rows[static_cast<std::size_t>(y)] = row;
+    }
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, kPageWidth, kPageHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_write_fn(png, &file, onPngWrite, onPngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
+               static_cast<png_uint_32>(size.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, static_cast<int>(kPalette.size()));
   // Row filters do not help indexed images; leaving them out keeps captures fast.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
-  png_write_image(png, rows);
+  png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -74,15 +93,22 @@ bool encode(std::FILE* file, const Page& page, WriteState* state) {
 
 }  // namespace
 
-std::optional<std::string> writePagePng(const Page& page, const std::string& path) {
-  ReplacingFile file;
-  if (auto problem = file.open(path)) return problem;
+std::optional<std::string> writePagePng(const Page& page, OutputFile& file, PictureAspect aspect,
+                                        bool replace) {
   WriteState state{};
-  if (!encode(file.stream(), page, &state)) {
+  std::vector<png_byte> pixels;
+  if (!encode(file, page, aspect, pixels, &state)) {
     file.abandon();
-    return "cannot write " + path + ": " + state.message;
+    return "cannot write " + file.path() + ": " + state.message;
   }
-  return file.commit();
+  return file.commit(replace);
+}
+
+std::optional<std::string> writePagePng(const Page& page, const std::string& path,
+                                        PictureAspect aspect) {
+  OutputFile file;
+  if (auto problem = file.open(path)) return problem;
+  return writePagePng(page, file, aspect);
 }
 
 std::optional<Page> readPagePng(const std::string& path, std::string* error) {
@@ -121,15 +147,6 @@ std::optional<Page> readPagePng(const std::string& path, std::string* error) {
     }
   }
   return page;
-}
-
-std::optional<std::string> checkWritable(const std::string& path) {
-  if (path.empty()) return "no file name given";
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return path + " is a directory";
-  // Creating the temporary file and dropping it again proves the place is writable.
-  ReplacingFile file;
-  return file.open(path);
 }
 
 }  // namespace torvel::platform

@@ -7,21 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "platform/output_file.h"
 #include "platform/page.h"
+#include "platform/picture.h"
 
 namespace torvel::platform {
 
-// Writes page as an 8-bit indexed PNG of 640 x 350 with the 16 palette colours. The file is
-// written under a temporary name beside `path` and then renamed, so no half-written file is
-// ever left at `path`. Returns an error message on failure, std::nullopt on success.
-std::optional<std::string> writePagePng(const Page& page, const std::string& path);
+// Writes page as an 8-bit indexed PNG of 640 x 350 with the 16 palette colours, through the
+// output layer (a file is replaced only when the picture is complete). Returns an error message
+// on failure, std::nullopt on success.
+// At 4:3 the picture is 1280 x 960 (see picture.h).
+std::optional<std::string> writePagePng(const Page& page, const std::string& path,
+                                        PictureAspect aspect = PictureAspect::square);
+// The same into an output already open; commits it (see OutputFile::commit for `replace`).
+std::optional<std::string> writePagePng(const Page& page, OutputFile& file,
+                                        PictureAspect aspect = PictureAspect::square,
+                                        bool replace = true);
 
 // Reads a 640 x 350 PNG back into colour numbers. Any colour type is accepted as long as every
 // pixel is exactly one of the 16 palette colours; otherwise the reason goes to *error.
 std::optional<Page> readPagePng(const std::string& path, std::string* error = nullptr);
-
-// Whether a file can be created at path (to check capture paths before a run starts). Returns
-// an error message when it cannot, std::nullopt when it can; creates nothing that stays.
-std::optional<std::string> checkWritable(const std::string& path);
 
 }  // namespace torvel::platform

@@ -10,19 +10,19 @@ std::string errorLineText(ErrorCode code, int stopPosition) {
 
 std::string_view errorExplanation(ErrorCode code) {
   switch (code) {
-    case ErrorCode::invalidArgument:
-      return "Invalid operation: a calculation was given a value it cannot work with, for "
-             "example an eccentricity above 1.";
-    case ErrorCode::overflow:
-      return "Overflow: a number became too large to store, for example a value typed too "
-             "large.";
     case ErrorCode::divisionByZero:
-      return "Division by zero: a calculation divided by zero, for example with a mass ratio "
-             "of 0 or an eccentricity of 1.";
+      return "Division by zero: the values given cannot be computed (for example a mass ratio "
+             "of 0 or an eccentricity of 1).";
+    case ErrorCode::overflow:
+      return "Overflow: a value became too large for the program's numbers (for example a "
+             "very large value typed).";
+    case ErrorCode::invalidArgument:
+      return "Invalid operation: the values given cannot be computed (for example an "
+             "eccentricity above 1).";
     case ErrorCode::fillStoreFull:
-      return "The fill's store is full: a shape on the screen was too intricate to fill.";
+      return "The fill's store ran full: a shape on the screen was too complicated to paint.";
   }
-  return "The program met a fault it cannot go on from.";
+  return "The program stopped on a run-time error.";
 }
 
 }  // namespace torvel::screen

@@ -1,5 +1,5 @@
-// The text of the error line that ends the program after a run-time fault, and what its
-// number means in words, for the person who sees the line.
+// The text of the error line that ends the program after a run-time fault, and what its number
+// means in words.
 #pragma once
 
 #include <string>
@@ -13,8 +13,8 @@ namespace torvel::screen {
 // "Error 11  at pgm-ctr: 2101 " (no line end).
 std::string errorLineText(ErrorCode code, int stopPosition);
 
-// One plain sentence saying what the error number means, with the values that typically
-// cause it, e.g. "Division by zero: ... a mass ratio of 0 ...".
+// One plain sentence saying what the error number means, for the person at the program (the
+// line itself names only the number); no line end.
 std::string_view errorExplanation(ErrorCode code);
 
 }  // namespace torvel::screen

@@ -33,8 +33,8 @@ bool onScreen(int x, int y) {
   return x >= 0 && x <= kLastX && y >= 0 && y <= kLastY;
 }
 
-// The fill looks at a row through windows of 16 pixels; any window starting at a column from 0
-// to kLastWindow lies inside its row.
+// The fill and the circle look at a row through windows of 16 pixels; any window starting at a
+// column from 0 to kLastWindow lies inside its row.
 constexpr int kWindow = 16;
 constexpr int kLastWindow = kScreenWidth - kWindow;
 
@@ -43,10 +43,10 @@ unsigned lanes(int lo, int hi) {
   return (2U << hi) - (1U << lo);
 }
 
+#ifdef __SSE2__
 // The pixels that stop a fill: those in the border colour.
 class Closed {
  public:
-#ifdef __SSE2__
   explicit Closed(std::uint8_t border) : border_(_mm_set1_epi8(static_cast<char>(border))) {}
   // Bit i set when pixel p[i] is closed, for the 16 pixels from p.
   unsigned bits(const std::uint8_t* p) const {
@@ -56,7 +56,29 @@ class Closed {
 
  private:
   __m128i border_;
+};
+
+// Sets the 16 pixels from p to colour.
+void paintWindow(std::uint8_t* p, std::uint8_t colour) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi8(static_cast<char>(colour)));
+}
+
+// Sets pixels lo..hi (0 <= lo <= hi <= 15) of the 16 from p to colour and leaves the others as
+// they were: one load and one store, whatever the length.
+void paintLanes(std::uint8_t* p, int lo, int hi, std::uint8_t colour) {
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i inside =
+      _mm_and_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                    _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  auto* window = reinterpret_cast<__m128i*>(p);
+  const __m128i old = _mm_loadu_si128(window);
+  _mm_storeu_si128(window,
+                   _mm_or_si128(_mm_and_si128(inside, _mm_set1_epi8(static_cast<char>(colour))),
+                                _mm_andnot_si128(inside, old)));
+}
 #else
+class Closed {
+ public:
   explicit Closed(std::uint8_t border) : border_(border) {}
   unsigned bits(const std::uint8_t* p) const {
     unsigned out = 0;
@@ -66,8 +88,16 @@ class Closed {
 
  private:
   std::uint8_t border_;
-#endif
 };
+
+void paintWindow(std::uint8_t* p, std::uint8_t colour) {
+  for (int i = 0; i < kWindow; ++i) p[i] = colour;
+}
+
+void paintLanes(std::uint8_t* p, int lo, int hi, std::uint8_t colour) {
+  for (int i = lo; i <= hi; ++i) p[i] = colour;
+}
+#endif
 
 // The first open column from x up to last, or last + 1 when there is none.
 int firstOpen(const std::uint8_t* row, int x, int last, const Closed& closed) {
@@ -78,17 +108,6 @@ int firstOpen(const std::uint8_t* row, int x, int last, const Closed& closed) {
     x = base + kWindow;
   }
   return last + 1;
-}
-
-// The first closed column from x on, or kScreenWidth.
-int firstClosed(const std::uint8_t* row, int x, const Closed& closed) {
-  while (x <= kLastX) {
-    const int base = std::min(x, kLastWindow);
-    const unsigned hit = closed.bits(row + base) & lanes(x - base, 15);
-    if (hit != 0) return base + std::countr_zero(hit);
-    x = base + kWindow;
-  }
-  return kScreenWidth;
 }
 
 // The last closed column at or before x, or -1.
@@ -102,6 +121,38 @@ int lastClosed(const std::uint8_t* row, int x, const Closed& closed) {
   return -1;
 }
 
+// Sets columns left..right (left <= right) of a row to colour, sixteen pixels a store.
+void paintRun(std::uint8_t* row, int left, int right, std::uint8_t colour) {
+  if (right - left + 1 < kWindow) {
+    const int base = std::min(left, kLastWindow);
+    paintLanes(row + base, left - base, right - base, colour);
+    return;
+  }
+  for (int x = left; x + kWindow - 1 <= right; x += kWindow) paintWindow(row + x, colour);
+  // The last window ends at the run's end, overlapping the one before it.
+  paintWindow(row + right - (kWindow - 1), colour);
+}
+
+// Paints the open pixels of a row from the open column x up to the next closed pixel or the
+// row's end, looking at each window once; returns the last column painted.
+int paintOpenFrom(std::uint8_t* row, int x, const Closed& closed, std::uint8_t colour) {
+  for (; x <= kLastWindow; x += kWindow) {
+    const unsigned hit = closed.bits(row + x);
+    if (hit != 0) {
+      const int end = x + std::countr_zero(hit);  // the first closed column
+      if (end > x) paintLanes(row + x, 0, end - 1 - x, colour);
+      return end - 1;
+    }
+    paintWindow(row + x, colour);
+  }
+  if (x > kLastX) return kLastX;
+  // The row's last window, which starts before x.
+  const unsigned hit = closed.bits(row + kLastWindow) & lanes(x - kLastWindow, 15);
+  const int end = hit != 0 ? kLastWindow + std::countr_zero(hit) : kScreenWidth;
+  if (end > x) paintLanes(row + kLastWindow, x - kLastWindow, end - 1 - kLastWindow, colour);
+  return end - 1;
+}
+
 // The circle's arithmetic is signed 32-bit with wrap-around; forming each result in 64 bits and
 // wrapping it keeps that exact without relying on overflow, which C++ leaves undefined.
 std::int32_t wrap32(std::int64_t v) {
@@ -110,7 +161,9 @@ std::int32_t wrap32(std::int64_t v) {
 
 // Walks the integer ellipse with semi-axes a and b (1 to 6553, so K = 100 * max(a, b)^2 fits in
 // 32 bits) through its first quadrant, from (0, b) to (a, 0), calling visit(x, y) at each point.
-// Every step is decided without a branch: the decisions follow the curve and no predictor can.
+// Each step moves x up by one, y down by one, or both, so the points of one row follow each
+// other. Every step is decided without a branch: the decisions follow the curve and no
+// predictor can.
 template <typename Visit>
 void traceEllipse(std::uint16_t a, std::uint16_t b, Visit visit) {
   const std::uint32_t m = std::max(a, b);
@@ -142,26 +195,15 @@ void traceEllipse(std::uint16_t a, std::uint16_t b, Visit visit) {
   } while (py >= 0);
 }
 
-// Sets columns left..right of a row to colour, sixteen pixels a store where the run allows.
-void paintRun(std::uint8_t* row, int left, int right, std::uint8_t colour) {
-#ifdef __SSE2__
-  if (right - left + 1 >= kWindow) {
-    const __m128i v = _mm_set1_epi8(static_cast<char>(colour));
-    for (int x = left; x + kWindow - 1 <= right; x += kWindow) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
-    }
-    // The last window ends at the run's end, overlapping the one before it.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + right - (kWindow - 1)), v);
-    return;
-  }
-#endif
-  for (int x = left; x <= right; ++x) row[x] = colour;
-}
-
 }  // namespace
 
+// The stores are written before they are read: left uninitialised, as
+// std::make_unique_for_overwrite leaves them (which emscripten's library lacks).
 GraphicsSurface::GraphicsSurface(platform::Platform& platform, std::size_t seedCapacity)
-    : platform_(platform), seeds_(seedCapacity), seedCapacity_(seedCapacity), runs_(kMaxFillRuns) {}
+    : platform_(platform),
+      seeds_(new Seed[seedCapacity]),
+      seedCapacity_(seedCapacity),
+      runs_(new Run[kMaxFillRuns]) {}
 
 void GraphicsSurface::requireMode() const {
   if (!modeSelected_) num::raise(ErrorCode::invalidArgument);
@@ -269,10 +311,47 @@ void GraphicsSurface::fillBox(Ext x1, Ext y1, Ext x2, Ext y2, Ext colour) {
   drawnOn();
 }
 
+// The outline of the ellipse with semi-axes a and b in the first quadrant, row by row, and
+// every pixel of all four quadrants as an offset from the centre on a page's rows (each pixel
+// once, though the walk meets those on the axes twice). Kept for the last few sizes drawn.
+const GraphicsSurface::Outline& GraphicsSurface::outline(std::uint16_t a, std::uint16_t b) {
+  for (const Outline& o : outlines_) {
+    if (o.a == a && o.b == b && !o.rows.empty()) return o;
+  }
+  Outline& o = outlines_[nextOutline_];
+  nextOutline_ = (nextOutline_ + 1) % kOutlines;
+  o.a = a;
+  o.b = b;
+  o.rows.clear();
+  traceEllipse(a, b, [&](std::int32_t px, std::int32_t py) {
+    if (!o.rows.empty() && o.rows.back().dy == py) {
+      o.rows.back().x1 = px;
+    } else {
+      o.rows.push_back({py, px, px});
+    }
+  });
+  o.width = o.top = o.bottom = 0;
+  o.offsets.clear();
+  for (const OutlineRow& row : o.rows) {
+    o.width = std::max({o.width, row.x1, -row.x0});
+    o.top = std::min({o.top, row.dy, -row.dy});
+    o.bottom = std::max({o.bottom, row.dy, -row.dy});
+    const std::int32_t below = row.dy * kScreenWidth;
+    for (std::int32_t px = row.x0; px <= row.x1; ++px) {
+      o.offsets.push_back(below + px);
+      if (px != 0) o.offsets.push_back(below - px);
+      if (row.dy != 0) o.offsets.push_back(-below + px);
+      if (px != 0 && row.dy != 0) o.offsets.push_back(-below - px);
+    }
+  }
+  return o;
+}
+
 // The integer ellipse A*x^2 + B*y^2 = K, stepped from the top of the outline: first along x while
-// the curve is flatter than 45 degrees (Sx < Sy), then along y down to the horizontal axis. Each
-// step plots the point in all four quadrants; on a circle wholly on the page no pixel needs a
-// test, so the common case writes straight into the rows.
+// the curve is flatter than 45 degrees (Sx < Sy), then along y down to the horizontal axis; the
+// point in the first quadrant stands for its mirror images in the other three. A circle wholly
+// on the page writes its pixels straight from the outline's offsets; one reaching off the page
+// is drawn row by row, each row's points clipped to the page at once.
 void GraphicsSurface::drawCircle(Ext x, Ext y, Ext radius, Ext colour) {
   const int cx = num::toInt16(x), cy = num::toInt16(y);
   int a = num::toInt16(radius);
@@ -286,23 +365,25 @@ void GraphicsSurface::drawCircle(Ext x, Ext y, Ext radius, Ext colour) {
   const auto ua = static_cast<std::uint16_t>(a), ub = static_cast<std::uint16_t>(b);
   const std::uint64_t m = std::max(ua, ub);
   if (100 * m * m > UINT32_MAX) return;  // no circle; not an error
-  // From here a and b are the positive semi-axes, at most 6553.
-  if (cx - a >= 0 && cx + a <= kLastX && cy - b >= 0 && cy + b <= kLastY) {
-    std::uint8_t* const centre = activePageData().row(cy).data() + cx;
-    traceEllipse(ua, ub, [=](int px, int py) {
-      const int down = py * kScreenWidth;
-      centre[down + px] = c;
-      centre[down - px] = c;
-      centre[px - down] = c;
-      centre[-px - down] = c;
-    });
+  const Outline& o = outline(ua, ub);
+  platform::Page& page = activePageData();
+  if (cx - o.width >= 0 && cx + o.width <= kLastX && cy + o.top >= 0 && cy + o.bottom <= kLastY) {
+    std::uint8_t* const centre = page.row(cy).data() + cx;
+    for (const std::int32_t offset : o.offsets) centre[offset] = c;
   } else {
-    traceEllipse(ua, ub, [&](int px, int py) {
-      plot(cx + px, cy + py, c);
-      plot(cx - px, cy + py, c);
-      plot(cx + px, cy - py, c);
-      plot(cx - px, cy - py, c);
-    });
+    // Each row of the quadrant gives a span on each side, in the row below and the row above.
+    const auto span = [&](int row, int left, int right) {
+      if (row < 0 || row > kLastY) return;
+      left = std::max(left, 0);
+      right = std::min(right, kLastX);
+      if (left <= right) paintRun(page.row(row).data(), left, right, c);
+    };
+    for (const OutlineRow& row : o.rows) {
+      for (const int py : {cy + row.dy, cy - row.dy}) {
+        span(py, cx + row.x0, cx + row.x1);
+        span(py, cx - row.x1, cx - row.x0);
+      }
+    }
   }
   drawnOn();
 }
@@ -315,61 +396,68 @@ void GraphicsSurface::drawCircle(Ext x, Ext y, Ext radius, Ext colour) {
 // painted; only the columns where the run reaches beyond its parent are examined there.
 //
 // Runs are painted in the border colour while the fill runs, so that its own paint stops it
-// like a border does, whatever the fill colour; every run goes into runs_, and a fill in another
-// colour repaints them at the end. In between the page is not shown: the display reads it only
-// at refresh.
+// like a border does, whatever the fill colour; a fill in another colour keeps every run in
+// runs_ and repaints them at the end. In between the page is not shown: the display reads it
+// only at refresh.
+//
+// Each run is found, painted and ended in one pass over its windows: a run found after the
+// first column of a scan starts where it was found (the scan has just passed the closed pixel
+// before it), and one found after a run starts at least two columns on (the pixel after a run
+// is closed). Only a run found at the first column of a scan may reach further to the left.
 //
 // Why kDefaultSeedCapacity (and runs_) is enough: a run is widened over every open pixel next
 // to it, so the first run taken from a maximal stretch of non-border pixels of a row covers the
 // whole stretch, and no stretch is taken twice. A row holds at most 320 such stretches (each is
 // followed by a border pixel or the edge), so no fill of the page can take more than 350 * 320
 // runs in all, let alone hold that many seeds pending. Returns false when the store ran full.
-bool GraphicsSurface::fillFrom(int x0, int y0, std::uint8_t border) {
+bool GraphicsSurface::fillFrom(int x0, int y0, std::uint8_t border, bool keepRuns) {
   platform::Page& page = activePageData();
   const Closed closed{border};
   std::size_t pending = 0;
   bool full = false;
-  // Widens the open pixel (x, y) to its run, paints it and pushes it as a seed found from the run
-  // `parent`; returns the run's last column.
-  auto take = [&](int x, int y, std::uint32_t parent) {
-    std::uint8_t* row = page.row(y).data();
-    const int left = lastClosed(row, x, closed) + 1;
-    const int right = firstClosed(row, x, closed) - 1;
-    if (pending == seedCapacity_) {
-      full = true;
-      return kLastX;  // ends the scan; the fill stops
-    }
-    paintRun(row, left, right, border);
-    seeds_[pending++] = {static_cast<std::uint32_t>(runCount_), parent};
-    runs_[runCount_++] = {static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
-                          static_cast<std::int16_t>(right)};
-    peakSeeds_ = std::max(peakSeeds_, pending);
-    return right;
-  };
-  // Takes every run of open pixels of row y that starts within columns from..to.
-  auto scan = [&](int y, int from, int to, std::uint32_t parent) {
-    if (y < 0 || y > kLastY) return;
-    const std::uint8_t* row = page.row(y).data();
-    for (int x = firstOpen(row, from, to, closed); x <= to && !full;
-         x = firstOpen(row, x, to, closed)) {
-      x = take(x, y, parent) + 2;  // the pixel after a run is closed
+  // Takes every run of open pixels of row y that starts within columns from..to, each found
+  // from the run `parent` of the row y - dir.
+  const auto scan = [&](int y, int from, int to, const Seed& parent, int dir) {
+    if (full || from > to || y < 0 || y > kLastY) return;
+    std::uint8_t* const row = page.row(y).data();
+    int x = firstOpen(row, from, to, closed);
+    if (x > to) return;
+    int left = x == from ? lastClosed(row, x, closed) + 1 : x;
+    for (;;) {
+      if (pending == seedCapacity_) {
+        full = true;  // the fill stops
+        return;
+      }
+      if (left < x) paintRun(row, left, x - 1, border);
+      const int right = paintOpenFrom(row, x, closed, border);
+      seeds_[pending++] = Seed::of(y, left, right, dir, parent.left(), parent.right());
+      if (keepRuns) {
+        runs_[runCount_++] = {static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
+                              static_cast<std::int16_t>(right)};
+      }
+      peakSeeds_ = std::max(peakSeeds_, pending);
+      if (right + 2 > to) return;
+      x = firstOpen(row, right + 2, to, closed);
+      if (x > to) return;
+      left = x;
     }
   };
   runCount_ = 0;
-  take(x0, y0, kNoParent);
+  // The first run is found from nothing; a "parent" of one column at the start is never looked
+  // at, since the first run's neighbours are examined over its whole width.
+  const Seed start = Seed::of(y0, x0, x0, 0, 0, 0);
+  scan(y0, x0, x0, start, 0);
   while (pending > 0 && !full) {
     const Seed s = seeds_[--pending];
-    const Run run = runs_[s.run];
-    if (s.parent == kNoParent) {  // the first run: nothing of its rows is known
-      scan(run.y - 1, run.left, run.right, s.run);
-      scan(run.y + 1, run.left, run.right, s.run);
+    const int y = s.y(), left = s.left(), right = s.right(), dir = s.dir();
+    if (dir == 0) {
+      scan(y - 1, left, right, s, -1);
+      scan(y + 1, left, right, s, 1);
       continue;
     }
-    const Run from = runs_[s.parent];
-    const int dir = run.y - from.y;
-    scan(run.y + dir, run.left, run.right, s.run);
-    scan(run.y - dir, run.left, std::min<int>(run.right, from.left - 1), s.run);
-    scan(run.y - dir, std::max<int>(run.left, from.right + 1), run.right, s.run);
+    scan(y + dir, left, right, s, dir);
+    scan(y - dir, left, std::min(right, s.parentLeft() - 1), s, -dir);
+    scan(y - dir, std::max(left, s.parentRight() + 1), right, s, -dir);
   }
   return !full;
 }
@@ -379,7 +467,7 @@ void GraphicsSurface::floodFill(Ext x, Ext y, Ext fillColour, Ext borderColour) 
   const std::uint8_t fill = colourOf(fillColour), border = colourOf(borderColour);
   requireMode();
   if (!onScreen(sx, sy) || getPixel(sx, sy) == border) return;
-  const bool finished = fillFrom(sx, sy, border);
+  const bool finished = fillFrom(sx, sy, border, fill != border);
   if (fill != border) {
     platform::Page& page = activePageData();
     for (std::size_t i = 0; i < runCount_; ++i) {
@@ -400,6 +488,43 @@ int GraphicsSurface::getPixel(int x, int y) const {
   requireMode();
   if (!onScreen(x, y)) return 0;
   return page(active_).at(x, y);
+}
+
+void GraphicsSurface::drawGlyph(int left, int top, const Glyph& pattern, int ink) {
+  requireMode();
+  const auto colour = static_cast<std::uint8_t>(ink & 15);
+  platform::Page& page = activePageData();
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    auto pixels = page.row(top + line).subspan(static_cast<std::size_t>(left), kGlyphWidth);
+    const unsigned bits = pattern[static_cast<std::size_t>(line)];
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const bool set = (bits >> (kGlyphWidth - 1 - x)) & 1u;
+      pixels[static_cast<std::size_t>(x)] = set ? colour : std::uint8_t{0};
+    }
+  }
+}
+
+void GraphicsSurface::invertCell(int left, int top) {
+  requireMode();
+  platform::Page& page = activePageData();
+  for (int y = top; y < top + kGlyphHeight; ++y) {
+    for (auto& pixel : page.row(y).subspan(static_cast<std::size_t>(left), kGlyphWidth)) {
+      pixel = static_cast<std::uint8_t>(15 - pixel);
+    }
+  }
+}
+
+void GraphicsSurface::scrollUp(int top, int bottom, int lines) {
+  requireMode();
+  platform::Page& page = activePageData();
+  for (int y = top; y + lines < bottom; ++y) {
+    const auto from = page.row(y + lines);
+    std::copy(from.begin(), from.end(), page.row(y).begin());
+  }
+  for (int y = std::max(top, bottom - lines); y < bottom; ++y) {
+    auto row = page.row(y);
+    std::fill(row.begin(), row.end(), std::uint8_t{0});
+  }
 }
 
 void GraphicsSurface::closeScreen() {

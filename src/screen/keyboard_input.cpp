@@ -98,16 +98,7 @@ void Keyboard::hideBlock() {
 }
 
 void Keyboard::invertBlockCell() {
-  if (!surface_.modeSelected()) num::raise(ErrorCode::invalidArgument);
-  platform::Page& page = surface_.activePageData();
-  const int top = kGlyphHeight * (blockRow_ - 1);
-  const auto left =
-      static_cast<std::size_t>(kGlyphWidth) * static_cast<std::size_t>(blockColumn_ - 1);
-  for (int y = top; y < top + kGlyphHeight; ++y) {
-    for (auto& pixel : page.row(y).subspan(left, kGlyphWidth)) {
-      pixel = static_cast<std::uint8_t>(kTextColour - pixel);
-    }
-  }
+  surface_.invertCell(kGlyphWidth * (blockColumn_ - 1), kGlyphHeight * (blockRow_ - 1));
 }
 
 }  // namespace torvel::screen

@@ -43,7 +43,6 @@ class Keyboard {
 
   // The line typed last, without the Enter.
   const std::string& inputLine() const { return inputLine_; }
-  std::size_t inputPosition() const { return inputPosition_; }
 
  private:
   void showBlock();

@@ -1,5 +1,9 @@
 // The screen and keyboard services bundled as the program uses them: one surface, its text
 // console, the keyboard and the output mask, all on one platform.
+//
+// The screen folder is the machine the program draws on and reads keys from, and knows
+// nothing of stars; what TORVEL draws with it (the panel, the curve's points, the discs of the
+// orbit view) is the display folder's.
 #pragma once
 
 #include "platform/platform.h"
@@ -11,11 +15,8 @@
 namespace torvel::screen {
 
 struct ScreenServices {
-  explicit ScreenServices(platform::Platform& platform,
-                          std::size_t seedCapacity = kDefaultSeedCapacity)
-      : surface(platform, seedCapacity),
-        console(surface, platform),
-        keyboard(surface, console, platform) {}
+  explicit ScreenServices(platform::Platform& platform)
+      : surface(platform), console(surface, platform), keyboard(surface, console, platform) {}
   ScreenServices(const ScreenServices&) = delete;
   ScreenServices& operator=(const ScreenServices&) = delete;
 

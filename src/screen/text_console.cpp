@@ -1,6 +1,5 @@
 #include "screen/text_console.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "screen/font.h"
@@ -180,35 +179,14 @@ void TextConsole::lineFeed() {
 }
 
 void TextConsole::drawCell(std::uint8_t code) {
-  if (!surface_.modeSelected()) num::raise(ErrorCode::invalidArgument);
+  surface_.drawGlyph(cellLeft(column_), cellTop(row_), glyph(code), kTextColour);
   drawn_ = true;
-  const Glyph& bits = glyph(code);
-  platform::Page& page = surface_.activePageData();
-  const int top = cellTop(row_);
-  const auto left = static_cast<std::size_t>(cellLeft(column_));
-  for (int line = 0; line < kGlyphHeight; ++line) {
-    auto pixels = page.row(top + line).subspan(left, kGlyphWidth);
-    const unsigned pattern = bits[static_cast<std::size_t>(line)];
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      const bool set = (pattern >> (kGlyphWidth - 1 - x)) & 1u;
-      pixels[static_cast<std::size_t>(x)] = set ? std::uint8_t{kTextColour} : std::uint8_t{0};
-    }
-  }
 }
 
 void TextConsole::scrollWindow() {
-  if (!surface_.modeSelected()) num::raise(ErrorCode::invalidArgument);
+  // Text rows 2 to 24 move up one row and row 24 is blanked; row 25 stays as it is.
+  surface_.scrollUp(0, cellTop(kScrollRows + 1), kGlyphHeight);
   drawn_ = true;
-  platform::Page& page = surface_.activePageData();
-  const int windowBottom = cellTop(kScrollRows + 1);  // first pixel row below the window
-  for (int y = 0; y + kGlyphHeight < windowBottom; ++y) {
-    const auto from = page.row(y + kGlyphHeight);
-    std::copy(from.begin(), from.end(), page.row(y).begin());
-  }
-  for (int y = cellTop(kScrollRows); y < windowBottom; ++y) {
-    auto row = page.row(y);
-    std::fill(row.begin(), row.end(), std::uint8_t{0});
-  }
 }
 
 }  // namespace torvel::screen

@@ -1,16 +1,26 @@
 // The command line as a user meets it: the curve export, the headless run and their errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/png.h"
+#include "screen/error_line.h"
+#include "support/gif_frames.h"
+
+extern char** environ;
 
 namespace {
 
@@ -31,11 +41,21 @@ std::string temp(const std::string& name) {
   return ::testing::TempDir() + "cli_test_" + std::to_string(::getpid()) + "_" + name;
 }
 
+// The program and, in a cross build, the emulator that runs it ("qemu-aarch64 -L ...").
+std::vector<std::string> torvelCommand() {
+  std::vector<std::string> words;
+  std::istringstream runner(TORVEL_RUNNER);
+  for (std::string word; runner >> word;) words.push_back(word);
+  words.push_back(TORVEL_BINARY);
+  return words;
+}
+
 // Runs torvel with the given arguments (already quoted for the shell).
 Result torvel(const std::string& args) {
   const std::string out = temp("stdout"), err = temp("stderr");
-  const std::string command =
-      std::string(TORVEL_BINARY) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+  std::string command;
+  for (const std::string& word : torvelCommand()) command += word + " ";
+  command += args + " >" + out + " 2>" + err + " </dev/null";
   const int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -60,6 +80,12 @@ TEST(Cli, CurveWritesAHeaderAndOneRowPerStep) {
   EXPECT_EQ(r.out.rfind("step,run,pass,panel,time,trueAnomaly,", 0), 0u);
   EXPECT_NE(r.out.find("\n1,1,1,0,1,0,90,0,90,0,"), std::string::npos);
   EXPECT_NE(r.out.find("\n200,1,2,1,1,0,90,"), std::string::npos);
+  // The last column is the phase, (time - 1) / 100 as stored: 0 at periapsis, 0.99 at the
+  // pass's last step, with the stored value of 0.005 after one step.
+  EXPECT_NE(r.out.find(",deltaMag,phase\n"), std::string::npos);
+  EXPECT_NE(r.out.find(",1,0,0\n2,1,1,0,1.5,"), std::string::npos);
+  EXPECT_NE(r.out.find(",0.00499999989\n3,1,1,"), std::string::npos);
+  EXPECT_NE(r.out.find(",0.99000001\n200,1,2,1,1,"), std::string::npos);
 }
 
 TEST(Cli, CurveSettingsAreReadLikeTypedValues) {
@@ -74,6 +100,13 @@ TEST(Cli, CurveSettingsAreReadLikeTypedValues) {
   // Full discs of radius 27 and 18: 2290.22144 and pi * 18^2.
   EXPECT_NE(exchanged.out.find(",2290.22144,1017.87604,"), std::string::npos)
       << exchanged.out.substr(0, 400);
+  // 0.3 typed for both radii is stored as the default 0.3 is: two equal stars of radius
+  // 27.000002 that do not exchange, so the curve is the default one's star 2 twice over.
+  const Result equal = torvel("curve --set radius1=0.3 --set radius2=0.3");
+  EXPECT_EQ(equal.status, 0);
+  EXPECT_NE(equal.out.find("\n1,1,1,0,1,0,90,0,90,0,2290.22144,2290.22144,2290.22144,1,"),
+            std::string::npos)
+      << equal.out.substr(0, 400);
 }
 
 struct FaultCase {
@@ -89,6 +122,7 @@ TEST(Cli, CurveFaultsEndLikeTheErrorStop) {
       {"curve --set eccentricity=1.5", 5, "Error 5  at pgm-ctr: 2121 \n", 1},
       {"curve --set mass-ratio=0", 11, "Error 11  at pgm-ctr: 2106 \n", 0},
       {"curve --set radius1=1E300", 6, "Error 6  at pgm-ctr: 1405 \n", 0},
+      {"curve --set radius2=1E37", 6, "Error 6  at pgm-ctr: 1414 \n", 0},
       {"curve --set luminosity1=-16777216", 11, "Error 11  at pgm-ctr: 1122 \n", 0},
       {"curve --set radius2=0 --set radius1=0", 11, "Error 11  at pgm-ctr: 3202 \n", 0},
   };
@@ -100,8 +134,39 @@ TEST(Cli, CurveFaultsEndLikeTheErrorStop) {
   }
 }
 
+TEST(Cli, ProgramStartsWithTheParametersSetAsIfTyped) {
+  const std::string set = temp("set.png"), typed = temp("typed.png");
+  const Result a = torvel(
+      "--set inclination=85 --set eccentricity=0.3 --headless --keys "
+      "'{enter}{wait 300}' --capture " +
+      set);
+  // Two steps to reach each prompt, then the 300 steps of a fresh plot.
+  const Result b = torvel(
+      "--headless --keys '{enter}{wait 1}1{wait 1}85{enter}{wait 1}3{wait 1}0.3{enter}"
+      "{wait 300}' --capture " +
+      typed);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  const std::string pageSet = slurp(set), pageTyped = slurp(typed);
+  EXPECT_FALSE(pageSet.empty());
+  EXPECT_TRUE(pageSet == pageTyped) << "the pages differ";
+  std::remove(set.c_str());
+  std::remove(typed.c_str());
+  // A value the model cannot compute stops the program as a typed one would.
+  const Result stop = torvel("--set mass-ratio=0 --headless --keys '{enter}{wait 10}'");
+  EXPECT_EQ(stop.status, 11);
+  const std::string divisionByZero =
+      std::string(torvel::screen::errorExplanation(torvel::ErrorCode::divisionByZero)) + "\n";
+  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n" + divisionByZero);
+  // And one that stops it in the settings ends it before the first page.
+  const Result early = torvel("--set luminosity1=-16777216 --headless --keys '{enter}'");
+  EXPECT_EQ(early.status, 11);
+  EXPECT_EQ(early.err, "Error 11  at pgm-ctr: 1122 \n" + divisionByZero);
+}
+
 TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
-  const char* cases[] = {
+  const std::string same = temp("same.out");
+  const std::string cases[] = {
       "curve --set colour=3",
       "curve --set inclination",
       "curve --set radius1=",
@@ -120,20 +185,104 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--speed -1",
       "--headless curve",
       "--trace /tmp/x.csv curve",
+      "--set inclination=90 curve",
+      "--headless --set colour=3",
+      "--headless --set inclination",
+      "--headless --set radius1=",
+      // Refused before any window opens, so also where there is no display.
+      "--set colour=3",
+      "curve --passes 1000001",
+      "curve --passes 1000000000000",
+      "--headless --trace=",
+      "--headless --trace= " + temp("next.csv"),
+      "--headless --capture=",
+      "--headless --keys-file /dev/zero",
+      "--headless --keys-file /dev/urandom",
+      "--headless --keys-file " + ::testing::TempDir(),
+      "--headless --trace " + ::testing::TempDir(),
+      "--headless --capture " + same + " --trace " + same,
+      "--headless --capture " + same + " --trace " + ::testing::TempDir() + "/./" +
+          std::filesystem::path(same).filename().string(),
   };
-  for (const char* args : cases) {
+  for (const std::string& args : cases) {
     const Result r = torvel(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
     EXPECT_EQ(lineCount(r.err), 1) << args << ": " << r.err;
   }
+  // Nothing was written on the way.
+  EXPECT_FALSE(std::filesystem::exists(same));
+  EXPECT_FALSE(std::filesystem::exists(temp("next.csv")));
+}
+
+TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
+  struct Case {
+    std::string args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"curve --passes 1000000000000",
+       "torvel: --passes takes a whole number from 1 to 1000000, got '1000000000000'\n"},
+      {"curve --set \"$(printf '\\033[31m')" + std::string(100, 'x') + "=1\"",
+       "torvel: unknown parameter '\\x1b[31m" + std::string(35, 'x') +
+           "...' in --set (known: inclination, periapsis, eccentricity, mass-ratio, radius1, "
+           "radius2, luminosity1)\n"},
+      {"--headless --keys-file /dev/zero",
+       "torvel: the key file '/dev/zero' is too large: a key script may have at most 4194304 "
+       "bytes (4 MiB)\n"},
+      {"--headless --keys-file /", "torvel: the key file '/' is a directory\n"},
+      {"--headless --trace=", "torvel: --trace needs a value, got an empty one\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = torvel(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+// Runs a command line in bash; the status and standard error.
+Result bash(const std::string& line) {
+  const std::string err = temp("bash_stderr");
+  const std::string command = "bash -c '" + line + "' 2>" + err + " </dev/null";
+  const int raw = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = slurp(err);
+  std::remove(err.c_str());
+  return r;
+}
+
+TEST(Cli, FailedWritesAreSaidAndAReaderThatLeavesEndsTheExportQuietly) {
+  const std::string program = TORVEL_BINARY;
+  // The shell opens /dev/full; the program only writes to its standard output.
+  const Result full = bash(program + " curve --passes 20 >/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "torvel: cannot write the light curve to standard output: No space left on device\n");
+  const Result gone = bash("set -o pipefail; " + program + " curve --passes 3000 | head -c 10 >" +
+                           temp("head_out"));
+  EXPECT_EQ(gone.status, 141);
+  EXPECT_EQ(gone.err, "");
+  std::remove(temp("head_out").c_str());
+
+  // A trace onto a full device: a private node of it where we may make one.
+  std::string device = "/dev/full";
+  const std::string privateFull = temp("full");
+  if (::geteuid() == 0 && ::mknod(privateFull.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    device = privateFull;
+  }
+  const Result trace = torvel("--headless --keys '{enter}{wait 5}' --trace " + device);
+  EXPECT_EQ(trace.status, 1);
+  EXPECT_EQ(trace.err, "torvel: cannot write the trace file: cannot write " + device +
+                           ": No space left on device\n");
+  std::remove(privateFull.c_str());
 }
 
 TEST(Cli, HelpAndVersion) {
   const Result help = torvel("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  EXPECT_NE(help.out.find("curve"), std::string::npos);
+  EXPECT_NE(help.out.find("torvel curve --help"), std::string::npos);
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("torvel ", 0), 0u);
@@ -153,39 +302,63 @@ TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {
 
   const Result stop = torvel("--headless --keys '{enter}{wait 2}40{enter}' --trace " + csv);
   EXPECT_EQ(stop.status, 11);
-  EXPECT_EQ(stop.err, "Error 11  at pgm-ctr: 2106 \n");
+  // The line as on the page, then what it means in words.
+  EXPECT_EQ(stop.err,
+            "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed "
+            "(for example a mass ratio of 0 or an eccentricity of 1).\n");
   EXPECT_EQ(lineCount(slurp(csv)), 1 + 3);  // the rows before the stop are kept
   std::remove(csv.c_str());
 }
 
 TEST(Cli, SignalsEndAHeadlessRunCleanly) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    const std::string dir = temp("signal_dir_" + std::to_string(signal));
+  // Each ending signal, and SIGTERM twice at once as `timeout` sends it.
+  const std::vector<int> cases = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, -SIGTERM};
+  for (const int signalCase : cases) {
+    const int signal = signalCase < 0 ? -signalCase : signalCase;
+    const bool twice = signalCase < 0;
+    const std::string dir = temp("signal_dir_" + std::to_string(signalCase));
     std::filesystem::create_directory(dir);
-    const std::string csv = dir + "/trace.csv", png = dir + "/page.png";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      std::freopen("/dev/null", "w", stderr);
-      ::execl(TORVEL_BINARY, TORVEL_BINARY, "--headless", "--keys", "{enter}{wait 1000000000}",
-              "--trace", csv.c_str(), "--capture", png.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Let it run some steps, then interrupt it.
-    while (!std::filesystem::exists(dir) || std::filesystem::is_empty(dir)) ::usleep(10000);
-    ::usleep(200000);
+    const std::string csv = dir + "/trace.csv", png = dir + "/page.png", gif = dir + "/run.gif";
+    std::vector<std::string> words = torvelCommand();
+    for (const char* arg : {"--headless", "--keys", "{enter}{wait 1000000000}", "--trace"})
+      words.push_back(arg);
+    words.insert(words.end(), {csv, "--capture", png, "--record", gif});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // posix_spawn rather than fork and exec: under qemu-user (a cross build's tests) the child
+    // of a plain fork hangs.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Let it run some steps, then interrupt it (the unfinished trace has no name to wait for).
+    ::usleep(300000);
     ::kill(child, signal);
+    if (twice) ::kill(child, signal);
     int raw = 0;
     ::waitpid(child, &raw, 0);
-    ASSERT_TRUE(WIFEXITED(raw)) << signal;
-    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+    ASSERT_TRUE(WIFEXITED(raw)) << signalCase;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal) << signalCase;
     // The trace is complete up to the last step, the picture is written, nothing else is left.
     const std::string trace = slurp(csv);
     EXPECT_GT(lineCount(trace), 1);
+    ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n');
+    std::istringstream rows(trace);
+    // Every row has the 19 cells of the header.
+    for (std::string row; std::getline(rows, row);) {
+      ASSERT_EQ(std::count(row.begin(), row.end(), ','), 18) << row;
+    }
     EXPECT_TRUE(torvel::platform::readPagePng(png).has_value());
+    const auto recording = torvel::testing::readGif(gif);
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_GT(recording->frames.size(), 10u);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 3);
     std::filesystem::remove_all(dir);
   }
 }

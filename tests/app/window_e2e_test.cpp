@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -84,14 +85,37 @@ class Child {
   // named (or to /dev/null when a name is empty).
   Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
         char** env = environ) {
-    const std::string program = resolve(argv.at(0));
+    // A cross build's tests run under an emulator, which must start the program as well.
+    std::vector<std::string> words;
+    std::istringstream runner(TORVEL_RUNNER);
+    if (argv.at(0) == TORVEL_BINARY) {
+      for (std::string word; runner >> word;) words.push_back(word);
+    }
+    const bool emulated = !words.empty();
+    words.insert(words.end(), argv.begin(), argv.end());
+    const std::string program = resolve(words.at(0));
     const std::string outFile = out.empty() ? "/dev/null" : out;
     const std::string errFile = err.empty() ? "/dev/null" : err;
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : words) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const pid_t parent = ::getpid();
     start_ = Clock::now();
+    if (emulated) {
+      // qemu-user hangs in the child of a plain fork of its guest; posix_spawn works there
+      // (without the parent-death signal, which only tidies up after a crashed test).
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+      posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+      if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), env) != 0)
+        pid_ = -1;
+      posix_spawn_file_actions_destroy(&actions);
+      return;
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only system calls from here on.
@@ -462,8 +486,8 @@ TEST_F(WindowEndToEnd, DialogueWaitingForItsValueShowsTheHeadlessPageOfTheSameSt
 
 TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   const std::string keys = "{enter}{wait 30}5.25";
-  auto window =
-      startWindow({"--keys", keys, "--capture", run("page.png"), "--trace", run("steps.csv")});
+  auto window = startWindow({"--keys", keys, "--capture", run("page.png"), "--trace",
+                             run("steps.csv"), "--record", run("steps.gif")});
   const auto end = window->waitFor(kEndLimit);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, 0) << windowErrors();
@@ -474,6 +498,47 @@ TEST_F(WindowEndToEnd, ScriptedWindowRunEndsLikeTheHeadlessRun) {
   EXPECT_TRUE(*page == expected) << difference(*page, expected);
   EXPECT_TRUE(echoed25(*page)) << rowTrimmed(*page, 19);
   EXPECT_EQ(lines(slurp(run("steps.csv"))), headlessTrace(keys));
+  // The window's recording of a script is the headless one's, frame for frame and delay for
+  // delay.
+  const auto recorded = headless({"--keys", keys, "--record", path("expected.gif")});
+  ASSERT_TRUE(recorded && recorded->status == 0) << slurp(path("headless.err"));
+  const std::string gif = slurp(run("steps.gif"));
+  EXPECT_GT(gif.size(), 1000u);
+  EXPECT_TRUE(gif == slurp(path("expected.gif"))) << "the recordings differ";
+}
+
+TEST_F(WindowEndToEnd, StartsWithTheParametersSetOnTheCommandLine) {
+  // The window opens on the system of the --set values, as the headless run of the same
+  // options draws it and as typing those values would.
+  const std::vector<std::string> set{"--set", "inclination=85", "--set", "eccentricity=0.3"};
+  const std::string keys = "{enter}{wait 60}";
+  std::vector<std::string> options = set;
+  for (const std::string& o :
+       {std::string("--keys"), keys, std::string("--capture"), run("page.png")}) {
+    options.push_back(o);
+  }
+  auto window = startWindow(options);
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+  std::string problem;
+  const auto page = torvel::platform::readPagePng(run("page.png"), &problem);
+  ASSERT_TRUE(page.has_value()) << problem;
+
+  std::vector<std::string> headlessOptions = set;
+  for (const std::string& o :
+       {std::string("--keys"), keys, std::string("--capture"), path("expected.png")}) {
+    headlessOptions.push_back(o);
+  }
+  const auto headlessEnd = headless(headlessOptions);
+  ASSERT_TRUE(headlessEnd && headlessEnd->status == 0) << slurp(path("headless.err"));
+  const auto expected = torvel::platform::readPagePng(path("expected.png"), &problem);
+  ASSERT_TRUE(expected.has_value()) << problem;
+  EXPECT_TRUE(*page == *expected) << difference(*page, *expected);
+  // Typed: two steps to reach each prompt, then the same 60 steps on a fresh plot.
+  const Page typed =
+      headlessPage("{enter}{wait 1}1{wait 1}85{enter}{wait 1}3{wait 1}0.3{enter}" + keys.substr(7));
+  EXPECT_TRUE(*page == typed) << difference(*page, typed);
 }
 
 TEST_F(WindowEndToEnd, AnimationShowsWholeStepsInOrder) {
@@ -632,6 +697,114 @@ TEST_F(WindowEndToEnd, SessionEndsLeaveACompleteTraceAndNoTemporaryFile) {
     EXPECT_EQ(left, std::vector<std::string>{"steps.csv"});
     std::filesystem::remove(trace);
   }
+}
+
+// Pause holds the animation, and the title says so, until the next key, which only ends the
+// pause: a "5" then opens no dialogue.
+TEST_F(WindowEndToEnd, PauseHoldsTheAnimationUntilTheNextKeyWhichIsUsedUp) {
+  auto window = startWindow({});
+  std::string problem;
+  const auto id = awaitTitle(*window, &problem);
+  ASSERT_TRUE(id.has_value()) << problem;
+  ASSERT_TRUE(startAnimation(*id));
+  auto title = [&] {
+    const auto [status, out] = tool({"xdotool", "getwindowname", std::to_string(*id)});
+    return status == 0 ? out : std::string("(no name)");
+  };
+  ASSERT_TRUE(xdotool(*id, {"key", "Pause"}));
+  const auto deadline = Clock::now() + kShowLimit;
+  while (title() != "TORVEL \u2013 paused\n" && Clock::now() < deadline)
+    std::this_thread::sleep_for(kPollInterval);
+  EXPECT_EQ(title(), "TORVEL \u2013 paused\n");
+  // Held: the picture stays as it is.
+  const auto first = screenshot(*id, &problem);
+  ASSERT_TRUE(first.has_value()) << problem;
+  std::this_thread::sleep_for(300ms);
+  const auto second = screenshot(*id, &problem);
+  ASSERT_TRUE(second.has_value()) << problem;
+  EXPECT_TRUE(*first == *second) << difference(*second, *first);
+
+  ASSERT_TRUE(xdotool(*id, {"type", "5"}));
+  Page shown;
+  ASSERT_TRUE(awaitShown(
+      *id, [&](const Page& p) { return !(p == *first); }, &shown, &problem))
+      << "the animation did not go on: " << problem;
+  EXPECT_EQ(title(), "TORVEL\n");
+  std::this_thread::sleep_for(300ms);
+  const auto later = screenshot(*id, &problem);
+  ASSERT_TRUE(later.has_value()) << problem;
+  EXPECT_TRUE(animating(*later));
+  EXPECT_FALSE(prompting(*later)) << "the key that ended the pause reached the program";
+  ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 0) << windowErrors();
+}
+
+// An error stop in the window: a box over it tells what happened and holds the program until
+// it is closed; the status is the error number and standard error has the line and a sentence.
+enum class BoxEnd { enterKey, sigterm };
+
+struct StopCase {
+  const char* name;
+  BoxEnd how;
+};
+
+TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
+  const std::string expectedErrors =
+      "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed (for "
+      "example a mass ratio of 0 or an eccentricity of 1).\n";
+  const StopCase cases[] = {{"Enter closes the box", BoxEnd::enterKey},
+                            {"SIGTERM ends the box and the program", BoxEnd::sigterm}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = startWindow({});
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    ASSERT_TRUE(startAnimation(*id));
+    // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+    ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+    Page shown;
+    const auto asking = [](const Page& p) {
+      for (int row = 1; row <= 25; ++row)
+        if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
+      return false;
+    };
+    ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
+    std::optional<unsigned long> box;
+    const auto deadline = Clock::now() + kAppearLimit;
+    while (!box && window->running() && Clock::now() < deadline) {
+      box = torvel::testing::topWindowNamed("TORVEL stopped");
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(box.has_value()) << "no box appeared (SDL draws it with the X server's core "
+                                    "fonts, from xfonts-base): "
+                                 << windowErrors(window.get());
+    // The box holds the program.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(window->running()) << windowErrors(window.get());
+    if (c.how == BoxEnd::enterKey) {
+      ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+    } else {
+      window->signal(SIGTERM);
+    }
+    const auto end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 11) << "signal " << end->signal;
+    EXPECT_EQ(slurp(path("window.err")), expectedErrors);
+    EXPECT_FALSE(torvel::testing::topWindowNamed("TORVEL stopped").has_value()) << "the box stayed";
+  }
+}
+
+// A key script types for nobody watching: the run ends at the stop without a box.
+TEST_F(WindowEndToEnd, AScriptedErrorStopEndsWithoutABox) {
+  auto window = startWindow({"--keys", "{enter}{wait 2}4{enter}"});
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value()) << "still running: a box waits for a person";
+  EXPECT_EQ(end->status, 11);
+  EXPECT_EQ(lines(slurp(path("window.err"))).size(), 2u) << windowErrors();
 }
 
 TEST_F(WindowEndToEnd, PacedRunSleepsBetweenSteps) {

@@ -149,6 +149,31 @@ bool sendCloseRequest(unsigned long window, std::string* problem) {
   return true;
 }
 
+std::optional<unsigned long> topWindowNamed(const std::string& name) {
+  Connection connection;
+  Display* display = connection.get();
+  if (display == nullptr) return std::nullopt;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return std::nullopt;
+  }
+  std::optional<unsigned long> found;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    // The name as stored, whatever its encoding says (XFetchName takes Latin-1 names only).
+    XTextProperty title{};
+    if (XGetWMName(display, children[i], &title) != 0 && title.value != nullptr) {
+      if (name == std::string(reinterpret_cast<const char*>(title.value), title.nitems)) {
+        found = children[i];
+      }
+      XFree(title.value);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 #else  // a build without the window has no window to look at
 
 bool holdDisplay(std::string* problem) {
@@ -169,6 +194,10 @@ bool acceptsCloseRequest(unsigned long, std::string* problem) {
 bool sendCloseRequest(unsigned long, std::string* problem) {
   *problem = "built without Xlib";
   return false;
+}
+
+std::optional<unsigned long> topWindowNamed(const std::string&) {
+  return std::nullopt;
 }
 
 #endif

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "flow/main_cycle.h"
-#include "flow/parameters.h"
+#include "flow/simulation.h"
 
 namespace torvel {
 namespace {
@@ -57,16 +57,16 @@ std::string nonFinite(const SystemParameters& p) {
 
 // Computes every step as the curve command does, checks the values of each, and ends the
 // cycle after a number of steps.
-class CheckingView final : public ComputingView {
+class CheckingView final : public CycleView {
  public:
   explicit CheckingView(long steps) : steps_(steps) {}
-  void stepDone(const StepRecord& r) override {
+  void show(const StepResult& r) override {
     ++done;
     std::string bad = nonFinite(*r.model);
     for (const float v : {r.panel, r.time, r.trueAnomaly, r.totalLight}) {
       if (!std::isfinite(v)) bad += "record ";
     }
-    if (r.plot && !(std::isfinite(r.plot->x) && std::isfinite(r.plot->y))) bad += "plot ";
+    if (r.point && !(std::isfinite(r.point->x) && std::isfinite(r.point->y))) bad += "plot ";
     if (!bad.empty() && firstNonFinite.empty()) {
       firstNonFinite = "step " + std::to_string(r.step) + ": " + bad;
     }
@@ -93,21 +93,17 @@ struct Outcome {
 // Types the settings in order, each followed by what the dialogue does after a value (the
 // exchange of the stars, the start of the curve, the derived values), then runs the cycle.
 Outcome run(const std::vector<Setting>& settings, long steps) {
-  SystemParameters params;
-  RunState state;
-  ModelState model;
-  CycleCounters counters;
   CheckingView view(steps);
   Outcome out;
+  std::optional<Simulation> sim;
   try {
     out.stage = Stage::settings;
-    loadDefaults(params, state);
-    recomputeDerived(params, state);
-    for (const Setting& s : settings) applyTypedValue(params, state, s.number, s.typed);
-    out.nonFinite = nonFinite(params);
+    sim.emplace();
+    for (const Setting& s : settings) sim->apply(s.number, s.typed);
+    out.nonFinite = nonFinite(sim->parameters());
     out.stage = Stage::cycle;
-    runCycle(params, state, model, view, counters);
-    out.nonFinite += nonFinite(model);
+    runCycle(*sim, view);
+    out.nonFinite += nonFinite(sim->model());
   } catch (const RunError& e) {
     out.error = e.number();
     out.statement = e.stopPosition();
@@ -200,8 +196,10 @@ const std::vector<Row>& faultTable() {
        stopsInSettings(6, 1124)},
       {"eccentricity 3.5E38 overflows its store", {{3, "3.5E38"}}, stopsInSettings(6, 1403)},
       {"mass ratio 3.5E38 overflows its store", {{4, "3.5E38"}}, stopsInSettings(6, 1404)},
-      {"radius 1 of 4E36: 90 times it overflows", {{5, "4E36"}}, stopsInSettings(6, 1405)},
-      {"radius 2 of 4E36: 90 times it overflows", {{6, "4E36"}}, stopsInSettings(6, 1406)},
+      {"radius 1 of 3.5E38 overflows its store", {{5, "3.5E38"}}, stopsInSettings(6, 1405)},
+      {"radius 2 of 3.5E38 overflows its store", {{6, "3.5E38"}}, stopsInSettings(6, 1406)},
+      {"radius 1 of 4E36: 90 times it overflows", {{5, "4E36"}}, stopsInSettings(6, 1413)},
+      {"radius 2 of 4E36: 90 times it overflows", {{6, "4E36"}}, stopsInSettings(6, 1414)},
       {"radius 1 of 3E36: its disc area overflows", {{5, "3E36"}}, stopsInSettings(6, 1125)},
       {"radius 2 of 3E36 becomes star 1, whose disc area overflows",
        {{6, "3E36"}},

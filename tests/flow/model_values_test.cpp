@@ -2,18 +2,22 @@
 // exchange of the stars and the parameter sets that stop the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "display/scene.h"
 #include "flow/main_cycle.h"
 #include "flow/parameters.h"
+#include "flow/simulation.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
+#include "screen/number_reader.h"
 
 namespace torvel {
 namespace {
-using num::x;
+using num::widen;
 
 // A value quoted to a number of decimals: the stored value must round to the quoted text.
 void expectQuoted(float actual, const char* quoted) {
@@ -24,23 +28,21 @@ void expectQuoted(float actual, const char* quoted) {
 }
 
 struct Recorded {
-  StepRecord record;
+  StepResult record;
   ModelState model;
 };
 
 // Records every step of the cycle without drawing, and stops after `steps` steps.
-class RecordingView final : public ComputingView {
+class RecordingView final : public CycleView {
  public:
   explicit RecordingView(long limit) : steps_(limit) {}
-  void selectPages(const RunState& run) override { pages.push_back(run.activePage); }
   void contactNotice() override { ++contacts; }
-  void stepDone(const StepRecord& r) override {
+  void show(const StepResult& r) override {
     steps.push_back({r, *r.model});
     steps.back().record.model = &steps.back().model;
   }
   std::string pollKey() override { return static_cast<long>(steps.size()) >= steps_ ? "k" : ""; }
   std::vector<Recorded> steps;
-  std::vector<float> pages;
   int contacts = 0;
 
  private:
@@ -48,23 +50,17 @@ class RecordingView final : public ComputingView {
 };
 
 struct System : ::testing::Test {
-  SystemParameters params;
-  RunState run;
+  Simulation sim;
+  const SystemParameters& params = sim.parameters();
+  // The run's model state, for the checks after a cycle.
+  const ModelState& runModel = sim.model();
+  // A model state of its own, for the checks that call the model directly.
   ModelState model;
-  CycleCounters counters;
-  void SetUp() override {
-    loadDefaults(params, run);
-    recomputeDerived(params, run);
-  }
-  void set(int number, Ext value) {
-    applyParameterValue(params, number, value);
-    exchangeStarsIfNeeded(params);
-    resetPreviousPoint(params, run);
-    recomputeDerived(params, run);
-  }
+  void SetUp() override { sim = Simulation(); }
+  void set(int number, Ext value) { sim.apply(number, value); }
   std::vector<Recorded> cycle(long steps) {
     RecordingView view(steps);
-    runCycle(params, run, model, view, counters);
+    runCycle(sim, view);
     return view.steps;
   }
   const Recorded& atTime(const std::vector<Recorded>& steps, float time) {
@@ -89,11 +85,18 @@ TEST_F(System, DefaultsAndDerivedValues) {
   EXPECT_EQ(params.orbitCentreY, 82.5f);
   EXPECT_EQ(params.semimajorAxis, 90.0f);
   EXPECT_EQ(params.pi, 3.14159274f);
-  EXPECT_EQ(run.prevPlotX, 15.0f);
-  EXPECT_EQ(run.prevPlotY, 198.0f);
-  EXPECT_EQ(run.activePage, 0.0f);
-  EXPECT_EQ(run.visualPage, 1.0f);
-  EXPECT_EQ(run.panel, 0.0f);
+  EXPECT_EQ(sim.previousPoint().x, 15.0f);
+  EXPECT_EQ(sim.previousPoint().y, 198.0f);
+  EXPECT_EQ(sim.panel(), 0.0f);
+  const Scene scene = initialScene(params);
+  EXPECT_EQ(scene.activePage, 0.0f);
+  EXPECT_EQ(scene.visualPage, 1.0f);
+  for (const StarCentres& c : scene.starHistory) {
+    EXPECT_EQ(c.star1X, 441.0f);
+    EXPECT_EQ(c.star2X, 441.0f);
+    EXPECT_EQ(c.star1Y, 82.5f);
+    EXPECT_EQ(c.star2Y, 82.5f);
+  }
   EXPECT_EQ(params.colour1, 9.0f);
   EXPECT_EQ(params.colour2, 11.0f);
   EXPECT_EQ(params.blankLine, std::string(78, ' '));
@@ -102,7 +105,7 @@ TEST_F(System, DefaultsAndDerivedValues) {
 TEST_F(System, LuminosityAndEccentricitySettings) {
   set(7, 0.5);
   EXPECT_EQ(params.luminosity2, 0.5f);
-  EXPECT_EQ(params.totalLight, num::store((x(params.discArea1) + x(params.discArea2)) / 2));
+  EXPECT_EQ(params.totalLight, num::store((widen(params.discArea1) + widen(params.discArea2)) / 2));
   set(7, 1.5);
   EXPECT_EQ(params.luminosity1, 1.5f);
   EXPECT_EQ(params.luminosity2, -0.5f);
@@ -129,12 +132,13 @@ TEST_F(System, FirstStepOfTheDefaultPass) {
   EXPECT_EQ(m.visibleArea2, params.discArea2);
   EXPECT_EQ(m.eclipseCase, EclipseCase::apart);
   EXPECT_EQ(m.receivedLight, params.totalLight);
-  expectQuoted(model.anomalyStep, "0.031415928");
-  expectQuoted(model.trueAnomaly, "-0.031415928");
-  // The first step draws on page 1 while page 0 is shown, the second on page 0.
-  ASSERT_EQ(steps[0].record.plot.has_value(), true);
-  EXPECT_FLOAT_EQ(steps[0].record.plot->x, 17.1f);
-  EXPECT_EQ(steps[0].record.plot->y, 198.0f);
+  expectQuoted(runModel.anomalyStep, "0.031415928");
+  expectQuoted(runModel.trueAnomaly, "-0.031415928");
+  ASSERT_EQ(steps[0].record.point.has_value(), true);
+  EXPECT_FLOAT_EQ(steps[0].record.point->x, 17.1f);
+  EXPECT_EQ(steps[0].record.point->y, 198.0f);
+  EXPECT_EQ(steps[0].record.previous.x, 15.0f);
+  EXPECT_EQ(steps[0].record.previous.y, 198.0f);
 }
 
 TEST_F(System, WholeDefaultPass) {
@@ -165,7 +169,7 @@ TEST_F(System, DeepestStepAtTimeTwentySixAndSecondaryAtSeventySix) {
   EXPECT_NEAR(primary.chordAngle2, 3.10279, 5e-5);
   EXPECT_NEAR(primary.visibleArea2, 660.97, 5e-3);
   EXPECT_NEAR(primary.receivedLight, 1343.08, 5e-3);
-  const auto& point = *atTime(steps, 26).record.plot;
+  const auto& point = *atTime(steps, 26).record.point;
   EXPECT_NEAR(point.y, 279.26, 5e-3);
   EXPECT_NEAR(point.x, 69.6, 1e-4);
 
@@ -181,8 +185,9 @@ TEST_F(System, EccentricOrbitTouchesNearPeriapsis) {
   auto steps = cycle(1);
   EXPECT_EQ(steps[0].model.separation, 45.0f);
   EXPECT_TRUE(steps[0].model.contact);
-  expectQuoted(model.anomalyStep, "0.10882796");
+  expectQuoted(runModel.anomalyStep, "0.10882796");
   // At apoapsis.
+  model = runModel;
   model.trueAnomaly = params.pi;
   computePositions(params, model);
   EXPECT_EQ(model.separation, 135.0f);
@@ -192,13 +197,14 @@ TEST_F(System, EccentricOrbitTouchesNearPeriapsis) {
 
 TEST_F(System, ContactTestIsStrict) {
   // Radii summing exactly to the separation of a circular orbit do not touch.
-  params.radius1 = 45;
-  params.radius2 = 45;
-  computePositions(params, model);
+  SystemParameters p = params;
+  p.radius1 = 45;
+  p.radius2 = 45;
+  computePositions(p, model);
   EXPECT_EQ(model.separation, 90.0f);
   EXPECT_FALSE(model.contact);
-  params.radius2 = 45.00001f;
-  computePositions(params, model);
+  p.radius2 = 45.00001f;
+  computePositions(p, model);
   EXPECT_TRUE(model.contact);
 }
 
@@ -214,14 +220,14 @@ TEST_F(System, SmallerStarOneExchangesTheStars) {
   set(5, Ext(2) / 10);
   EXPECT_EQ(params.radius1, 27.000002f);  // the old radius 2
   EXPECT_EQ(params.radius2, 18.0f);
-  EXPECT_EQ(params.massRatio, num::store(1 / x(0.3f)));
+  EXPECT_EQ(params.massRatio, num::store(1 / widen(0.3f)));
   EXPECT_EQ(params.periapsis, params.pi);
   EXPECT_EQ(params.periapsisDeg, 0.0f);
   EXPECT_EQ(params.luminosity1, 0.8f);
   expectQuoted(params.luminosity2, "0.2000000");
   // A new periapsis angle drops the earlier half turn.
   set(2, 90);
-  EXPECT_EQ(params.periapsis, num::store(x(params.pi) * 90 / 180));
+  EXPECT_EQ(params.periapsis, num::store(widen(params.pi) * 90 / 180));
 }
 
 TEST_F(System, EqualRadiiDoNotExchange) {
@@ -231,6 +237,58 @@ TEST_F(System, EqualRadiiDoNotExchange) {
   set(6, 0.5);
   EXPECT_EQ(params.radius1, 45.0f);
   EXPECT_EQ(params.radius2, 36.0f);
+}
+
+// A typed value is stored as a single-precision real before it is used: a typed radius is the
+// stored fraction times the axis, exactly as the defaults are converted.
+TEST_F(System, TypedRadiiAreTheStoredFractionTimesTheAxis) {
+  struct Case {
+    const char* typed;
+    float fraction;  // the stored value of the typed text
+  };
+  for (const Case& c : {Case{"0.3", 0.3f}, Case{"0.6", 0.6f}, Case{"0.123456789", 0.123456789f}}) {
+    SetUp();
+    const Ext read = [&] {
+      std::size_t position = 0;
+      return screen::readNumberItem(c.typed, position);
+    }();
+    // The two readings differ: the extended value times 90 rounds elsewhere.
+    EXPECT_NE(num::store(90 * read), num::store(90 * widen(c.fraction))) << c.typed;
+    sim.apply(6, std::string_view(c.typed));
+    const float expected = num::store(90 * widen(c.fraction));
+    EXPECT_EQ(std::max(params.radius1, params.radius2), std::max(36.0f, expected)) << c.typed;
+    EXPECT_EQ(std::min(params.radius1, params.radius2), std::min(36.0f, expected)) << c.typed;
+  }
+  SetUp();
+  sim.apply(5, std::string_view("0.3"));
+  // 27.000002, the default star 2: no exchange.
+  EXPECT_EQ(params.radius1, 27.000002f);
+  EXPECT_EQ(params.radius2, 27.000002f);
+  EXPECT_EQ(params.massRatio, 0.3f);
+  EXPECT_EQ(params.periapsis, 0.0f);
+  sim.apply(6, std::string_view("0.3"));
+  EXPECT_EQ(params.radius1, params.radius2);
+  EXPECT_EQ(params.massRatio, 0.3f);
+  EXPECT_EQ(params.luminosity1, 0.2f);
+  const auto steps = cycle(1);
+  expectQuoted(steps[0].model.visibleArea1, "2290.22144");
+  expectQuoted(steps[0].model.visibleArea2, "2290.22144");
+}
+
+TEST_F(System, EveryPromptStoresTheTypedValueFirst) {
+  // 1E-46 is below the smallest subnormal: stored it is 0, whatever it is multiplied by.
+  for (int number = 1; number <= 7; ++number) {
+    SetUp();
+    sim.apply(number, std::string_view("1E-46"));
+    const float values[] = {params.inclinationDeg, params.periapsisDeg, params.eccentricity,
+                            params.massRatio,      params.radius1,      params.radius2,
+                            params.luminosity1};
+    const float value = number == 5   ? std::min(params.radius1, params.radius2)
+                        : number == 6 ? std::min(params.radius1, params.radius2)
+                                      : values[number - 1];
+    EXPECT_EQ(value, 0.0f) << "parameter " << number;
+    EXPECT_FALSE(std::signbit(value)) << "parameter " << number;
+  }
 }
 
 struct FailureCase {
@@ -254,13 +312,12 @@ TEST_F(System, ParameterSetsThatStopTheProgram) {
   };
   for (const auto& c : cases) {
     SetUp();
-    model = ModelState{};
     std::vector<Recorded> steps;
     int error = 0;
     RecordingView view(1000);
     try {
       set(c.parameter, c.value);
-      runCycle(params, run, model, view, counters);
+      runCycle(sim, view);
     } catch (const RunError& e) {
       error = e.number();
     }
@@ -270,9 +327,10 @@ TEST_F(System, ParameterSetsThatStopTheProgram) {
 }
 
 TEST_F(System, LuminositySplitSummingToZeroStopsInTheDerivedValues) {
-  applyParameterValue(params, 7, -16777216);
+  SystemParameters p = params;
+  applyParameterValue(p, 7, -16777216);
   try {
-    recomputeDerived(params, run);
+    recomputeDerived(p);
     FAIL();
   } catch (const RunError& e) {
     EXPECT_EQ(e.number(), 11);
@@ -281,8 +339,9 @@ TEST_F(System, LuminositySplitSummingToZeroStopsInTheDerivedValues) {
 
 TEST_F(System, MassRatioZeroAtAnExchangeIsADivisionByZero) {
   set(4, 0);
-  applyParameterValue(params, 5, Ext(1) / 10);
-  EXPECT_THROW(exchangeStarsIfNeeded(params), RunError);
+  SystemParameters p = params;
+  applyParameterValue(p, 5, Ext(1) / 10);
+  EXPECT_THROW(exchangeStarsIfNeeded(p), RunError);
 }
 
 }  // namespace

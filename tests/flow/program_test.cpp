@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "flow/trace.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/key_script.h"
+#include "platform/headless/scripted_platform.h"
 #include "support/page_text.h"
 
 namespace torvel {
@@ -44,7 +44,7 @@ struct Outcome {
 Outcome runKeys(std::string_view keys) {
   auto parsed = platform::parseKeyScript(keys);
   EXPECT_TRUE(std::holds_alternative<platform::KeyScript>(parsed)) << keys;
-  platform::HeadlessPlatform platform(std::get<platform::KeyScript>(parsed));
+  platform::ScriptedPlatform platform(std::get<platform::KeyScript>(parsed));
   auto screen = std::make_unique<screen::ScreenServices>(platform);
   const std::string path =
       ::testing::TempDir() + "program_test_" + std::to_string(::getpid()) + ".csv";

@@ -37,8 +37,10 @@ struct Encoded {
   int field;  // the biased exponent, 0 for subnormals
   std::uint64_t significand;
 
+  // (Room for the ten bytes of the x87 format whatever long double is here; the values are
+  // only used where it is that format.)
   long double wide() const {
-    unsigned char bytes[sizeof(long double)] = {};
+    unsigned char bytes[16] = {};
     std::memcpy(bytes, &significand, 8);
     const unsigned top = static_cast<unsigned>(field) | (negative ? 0x8000u : 0u);
     bytes[8] = static_cast<unsigned char>(top & 0xff);
@@ -53,7 +55,7 @@ struct Encoded {
 };
 
 Encoded encode(long double v) {
-  unsigned char bytes[sizeof(long double)];
+  unsigned char bytes[16] = {};
   std::memcpy(bytes, &v, sizeof v);
   Encoded e{};
   std::memcpy(&e.significand, bytes, 8);

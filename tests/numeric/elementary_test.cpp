@@ -75,8 +75,9 @@ class Mpfr {
   }
   Ext value() {
     if (mpfr_nan_p(v_)) return Ext(std::numeric_limits<float>::quiet_NaN());
-    if (mpfr_inf_p(v_)) return Ext(mpfr_sgn(v_) < 0 ? -std::numeric_limits<float>::infinity()
-                                                    : std::numeric_limits<float>::infinity());
+    if (mpfr_inf_p(v_))
+      return Ext(mpfr_sgn(v_) < 0 ? -std::numeric_limits<float>::infinity()
+                                  : std::numeric_limits<float>::infinity());
     if (mpfr_zero_p(v_)) return mpfr_signbit(v_) ? -Ext(0) : Ext(0);
     mpz_t z;
     mpz_init(z);
@@ -271,13 +272,34 @@ TEST(Elementary, LogarithmsOverTheModelsRangeAndBeyond) {
   EXPECT_EQ(failures.count, 0);
 }
 
+// The general power the model takes every step, (1 - e^2)^1.5: 2^(1.5 log2 base), rounded to
+// Ext between the steps, each step correctly rounded.
+TEST(Elementary, FractionalPowerRoundsEachStep) {
+  std::mt19937_64 rng(9);
+  int failures = 0;
+  for (int i = 0; i < 100000 / kScale; ++i) {
+    const Ext e = Ext(std::uniform_real_distribution<float>(0, 0.999f)(rng));
+    const Ext base = 1 - e * e;
+    const Ext want = reference(Function::exp2, Ext(1.5) * reference(Function::log2, base));
+    const Ext got = num::power(base, Ext(1.5));
+    if (!sameBits(got, want) && ++failures <= 10) {
+      ADD_FAILURE() << "(1 - " << e << "^2)^1.5 = " << got << ", stepwise rounded " << want;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(num::power(Ext(1), Ext(1.5)), Ext(1));
+  // Large results overflow to a fault; tiny ones fade into the subnormals and zero silently.
+  EXPECT_THROW(num::power(Ext(1e300), Ext(1e10)), RunError);
+  EXPECT_EQ(num::power(Ext(0.5), Ext(20000.5)), Ext(0));
+}
+
 TEST(Elementary, SpecialValues) {
   const Ext inf = Ext(std::numeric_limits<float>::infinity());
   const Ext nan = Ext(std::numeric_limits<float>::quiet_NaN());
   const Ext minSub = Ext::fromParts(false, -16445, 1);
   const Ext max = Ext::fromParts(false, 16320, ~uint64_t{0});
-  for (Function f : {Function::sin, Function::cos, Function::atan, Function::exp2,
-                     Function::log2}) {
+  for (Function f :
+       {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
     EXPECT_TRUE(call(f, nan).isNaN()) << nameOf(f);
     Failures failures;
     for (Ext v : {Ext(0), -Ext(0), minSub, -minSub, max, -max, Ext(1), Ext(-1), Ext(0.5),
@@ -306,8 +328,8 @@ TEST(Elementary, PreciseEvaluationsAgreeWithMpfr) {
   std::mt19937_64 rng(7);
   int failures = 0;
   for (int i = 0; i < 3000 / kScale; ++i) {
-    for (Function f : {Function::sin, Function::cos, Function::atan, Function::exp2,
-                       Function::log2}) {
+    for (Function f :
+         {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
       Ext x;
       switch (f) {
         case Function::exp2:
@@ -334,11 +356,35 @@ TEST(Elementary, PreciseEvaluationsAgreeWithMpfr) {
   EXPECT_EQ(failures, 0);
 }
 
+// Arguments whose exact results lie within a few millionths of a unit of a rounding boundary,
+// found by a search with MPFR (tools/elementary_hard_cases.cpp): the fast evaluation cannot
+// settle them, the precise one must.
+TEST(Elementary, HardCasesNearRoundingBoundaries) {
+  struct Case {
+    Function f;
+    bool negative;
+    int exponent2;
+    uint64_t significand;
+  };
+  const Case cases[] = {
+#include "numeric/elementary_hard_cases.inc"
+  };
+  const uint64_t before = num::detail::preciseEvaluations();
+  Failures failures;
+  for (const Case& c : cases) {
+    const Ext x = Ext::fromParts(c.negative, c.exponent2, c.significand);
+    EXPECT_LT(boundaryDistance(c.f, x), 1e-4) << nameOf(c.f) << "(" << x << ")";
+    failures.check(c.f, x);
+  }
+  EXPECT_EQ(failures.count, 0);
+  EXPECT_GE(num::detail::preciseEvaluations() - before, std::size(cases) / 2);
+}
+
 // The fast evaluations stay well inside the error bound their rounding test assumes.
 TEST(Elementary, FastEvaluationsKeepTheirErrorBound) {
   std::mt19937_64 rng(8);
-  for (Function f : {Function::sin, Function::cos, Function::atan, Function::exp2,
-                     Function::log2}) {
+  for (Function f :
+       {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
     double worst = 0;
     for (int i = 0; i < 40000 / kScale; ++i) {
       Ext x;

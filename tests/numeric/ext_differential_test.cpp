@@ -79,7 +79,7 @@ class OperandSource {
     if (field >= 0x7fff) return {static_cast<std::uint16_t>(sign() | 0x7ffe), significand()};
     return {static_cast<std::uint16_t>(sign() | field), significand()};
   }
-  Encoding subnormal() { return {sign(), significand() >> (1 + below(64))}; }
+  Encoding subnormal() { return {sign(), significand() >> (1 + below(63))}; }
 
   Encoding special() {
     switch (below(6)) {

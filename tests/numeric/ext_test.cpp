@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "numeric/ext_hw.h"
 #include "numeric/ext_sw.h"
@@ -205,6 +206,70 @@ TYPED_TEST(ExtTest, PartsAndFromPartsTakeAValueApartAndBack) {
   // Below the subnormals' last bit the parts round to nearest-even: 1.5 units become 2.
   this->expectBits(E::fromParts(false, -16446, 3), 0x0000, 2);
   this->expectBits(E::fromParts(true, 7, 0), 0x8000, 0);
+}
+
+// Many results folded into one number: the same on every machine and in both implementations,
+// so a build where only the software implementation exists still shows that it gives the x87's
+// bits (the digest was taken from the x87).
+template <typename E>
+std::uint64_t digestOfManyResults(int rounds) {
+  std::mt19937_64 random(42);
+  std::uint64_t digest = 14695981039346656037u;
+  const auto fold = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211u; };
+  const auto foldValue = [&fold](E v) {
+    const auto b = v.bits();
+    fold(b.significand);
+    fold(b.signExponent);
+  };
+  const auto value = [&random]() {
+    const std::uint64_t significand = random();
+    const auto sign = static_cast<int>(random() & 0x8000);
+    int field = 0;
+    switch (random() % 8) {
+      case 0:
+        field = static_cast<int>(random() & 0x7fff);
+        break;
+      case 1:
+        field = static_cast<int>(random() % 200);  // subnormals and the smallest normals
+        break;
+      case 2:
+        field = 0x7fff - static_cast<int>(random() % 100);  // the edge of overflow, specials
+        break;
+      case 3:
+        field = 16383 - 126 - static_cast<int>(random() % 30);  // single precision's subnormals
+        break;
+      default:
+        field = 16383 + static_cast<int>(random() % 80) - 40;
+        break;
+    }
+    return E::fromBits({static_cast<std::uint16_t>(sign | field), significand});
+  };
+  for (int i = 0; i < rounds; ++i) {
+    const E a = value();
+    E b = value();
+    if (random() % 4 == 0) {
+      // Nearly a, for cancellations.
+      const auto near = a.bits();
+      b = E::fromBits({static_cast<std::uint16_t>(near.signExponent ^ (random() & 0x8000)),
+                       near.significand ^ (random() >> (random() % 64))});
+    }
+    foldValue(a + b);
+    foldValue(a - b);
+    foldValue(a * b);
+    foldValue(a / b);
+    foldValue(sqrt(fabs(a)));
+    foldValue(floor(a));
+    foldValue(roundHalfEven(b));
+    foldValue(ldexp(a, static_cast<int>(random() % 200) - 100));
+    fold(std::bit_cast<std::uint32_t>(a.toFloat()));
+    fold(std::bit_cast<std::uint64_t>(b.toDouble()));
+    fold((a < b ? 1u : 0u) | (a == b ? 2u : 0u) | (a <= b ? 4u : 0u));
+  }
+  return digest;
+}
+
+TYPED_TEST(ExtTest, ManyResultsGiveTheDigestOfTheX87) {
+  EXPECT_EQ(digestOfManyResults<TypeParam>(200000), 0xacc77a3c80ad4c62u);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 #include "platform/headless/key_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -50,7 +56,7 @@ TEST(KeyScript, ParsesKeysBreaksAndWaits) {
 
 TEST(KeyScript, FaultsAreMessagesNamingTheirPosition) {
   struct Row {
-    std::string_view script;
+    std::string script;
     std::string message;
   };
   const Row rows[] = {
@@ -69,12 +75,54 @@ TEST(KeyScript, FaultsAreMessagesNamingTheirPosition) {
        "1000000000"},
       {"{wait 1.5}",
        "key script, position 1: {wait 1.5} needs a whole number from 0 to 1000000000"},
+      // What was typed is shown safely: control characters escaped, a long name cut short.
+      {"{\x1b[2J\n}", "key script, position 1: unknown key name {\\x1b[2J\\n}"},
+      {"{" + std::string(100, 'a') + "}",
+       "key script, position 1: unknown key name {" + std::string(39, 'a') + "..."},
   };
   for (const Row& r : rows) {
     const auto parsed = parseKeyScript(r.script);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << r.script;
     EXPECT_EQ(std::get<std::string>(parsed), r.message);
   }
+}
+
+}  // namespace
+}  // namespace torvel::platform
+
+namespace torvel::platform {
+namespace {
+
+TEST(KeyScriptFile, IsReadWithItsLimitFromFilesFifosAndDevices) {
+  const std::string dir = ::testing::TempDir() + "key_file_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  // A FIFO is read until its writer closes it, in pieces that come apart in time.
+  const std::string fifo = dir + "/keys";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(fifo, std::ios::binary);
+    out << "{enter}" << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    out << "{wait 5}";
+  });
+  std::string text;
+  EXPECT_EQ(readKeyScriptFile(fifo, text), std::nullopt);
+  writer.join();
+  EXPECT_EQ(text, "{enter}{wait 5}");
+
+  // Endless sources end as soon as they pass the limit; a directory says what it is.
+  for (const char* endless : {"/dev/zero", "/dev/urandom"}) {
+    std::string read;
+    const auto problem = readKeyScriptFile(endless, read);
+    ASSERT_TRUE(problem.has_value()) << endless;
+    EXPECT_NE(problem->find("at most 4194304 bytes (4 MiB)"), std::string::npos) << *problem;
+    EXPECT_LE(read.size(), kMaxKeyScriptBytes);
+  }
+  std::string none;
+  EXPECT_EQ(readKeyScriptFile(dir, none), "the key file '" + dir + "' is a directory");
+  EXPECT_EQ(checkKeyScriptSize(kMaxKeyScriptBytes), std::nullopt);
+  EXPECT_TRUE(checkKeyScriptSize(kMaxKeyScriptBytes + 1).has_value());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ Page samplePage() {
   Page page;
   for (int y = 0; y < kPageHeight; ++y) {
     auto row = page.row(y);
-    for (int x = 0; x < kPageWidth; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x / 40 + y) % 16);
+    for (int x = 0; x < kPageWidth; ++x)
+      row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x / 40 + y) % 16);
   }
   page.row(0)[0] = 15;
   page.row(349)[639] = 9;
@@ -183,7 +184,12 @@ TEST_F(PngTest, FailedWritesGiveAMessageAndLeaveNothingBehind) {
   }
 }
 
-TEST_F(PngTest, CheckWritableTellsWhetherAFileCanBeCreated) {
+TEST_F(PngTest, CheckOutputTellsWhetherAFileCanBeCreated) {
+  const auto checkWritable = [](const std::string& path) -> std::optional<std::string> {
+    auto checked = checkOutput(path);
+    if (auto* problem = std::get_if<std::string>(&checked)) return *problem;
+    return std::nullopt;
+  };
   EXPECT_EQ(checkWritable(file("page.png")), std::nullopt);
   EXPECT_TRUE(namesIn(dir).empty());  // the check creates nothing that stays
   std::ofstream(file("plain")) << "x";

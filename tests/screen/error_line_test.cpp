@@ -5,36 +5,40 @@
 
 #include <string>
 
-namespace torvel::screen {
 namespace {
 
-struct ErrorCase {
+using torvel::ErrorCode;
+
+TEST(ErrorLine, NamesTheNumberAndThePositionWithTheirSpaces) {
+  EXPECT_EQ(torvel::screen::errorLineText(ErrorCode::divisionByZero, 2345),
+            "Error 11  at pgm-ctr: 2345 ");
+  EXPECT_EQ(torvel::screen::errorLineText(ErrorCode::fillStoreFull, 7),
+            "Error 201  at pgm-ctr: 7 ");
+}
+
+// Each number says in words what went wrong, with the typed values that lead to it.
+struct Explained {
   ErrorCode code;
-  int stopPosition;
-  const char* line;
-  const char* opening;  // how the sentence starts
-  const char* example;  // a value that causes it, named in the sentence
+  const char* starts;   // the name of the fault
+  const char* example;  // a value a person may have typed
 };
 
-TEST(ErrorLine, EachNumberHasItsLineAndItsOwnSentence) {
-  const ErrorCase cases[] = {
-      {ErrorCode::invalidArgument, 2121, "Error 5  at pgm-ctr: 2121 ",
-       "Invalid operation:", "eccentricity above 1"},
-      {ErrorCode::overflow, 1401, "Error 6  at pgm-ctr: 1401 ", "Overflow:", "too large"},
-      {ErrorCode::divisionByZero, 2106, "Error 11  at pgm-ctr: 2106 ",
-       "Division by zero:", "mass ratio of 0"},
-      {ErrorCode::fillStoreFull, 3101, "Error 201  at pgm-ctr: 3101 ", "The fill's store is full",
-       "fill"},
+TEST(ErrorExplanation, SaysWhatEachNumberMeansInOneSentence) {
+  const Explained cases[] = {
+      {ErrorCode::divisionByZero, "Division by zero:", "a mass ratio of 0"},
+      {ErrorCode::divisionByZero, "Division by zero:", "an eccentricity of 1"},
+      {ErrorCode::overflow, "Overflow:", "very large value"},
+      {ErrorCode::invalidArgument, "Invalid operation:", "an eccentricity above 1"},
+      {ErrorCode::fillStoreFull, "The fill's store ran full:", "too complicated to paint"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(errorLineText(c.code, c.stopPosition), c.line);
-    const std::string sentence(errorExplanation(c.code));
-    EXPECT_EQ(sentence.rfind(c.opening, 0), 0u) << sentence;
-    EXPECT_NE(sentence.find(c.example), std::string::npos) << sentence;
-    EXPECT_EQ(sentence.back(), '.') << sentence;
-    EXPECT_EQ(sentence.find('\n'), std::string::npos) << sentence;
+    const std::string sentence(torvel::screen::errorExplanation(c.code));
+    SCOPED_TRACE(sentence);
+    EXPECT_EQ(sentence.rfind(c.starts, 0), 0u);
+    EXPECT_NE(sentence.find(c.example), std::string::npos);
+    EXPECT_EQ(sentence.back(), '.');
+    EXPECT_EQ(sentence.find('\n'), std::string::npos);
   }
 }
 
 }  // namespace
-}  // namespace torvel::screen

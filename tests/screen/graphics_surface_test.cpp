@@ -102,6 +102,12 @@ void referenceFill(Page& page, int x, int y, std::uint8_t fill, std::uint8_t bor
   }
 }
 
+// A surface whose active page a test may set up pixel by pixel.
+struct PaintableSurface : GraphicsSurface {
+  using GraphicsSurface::activePageData;
+  using GraphicsSurface::GraphicsSurface;
+};
+
 class GraphicsSurfaceTest : public ::testing::Test {
  protected:
   void SetUp() override { surface.selectScreen(9); }
@@ -114,14 +120,14 @@ class GraphicsSurfaceTest : public ::testing::Test {
   }
 
   FakePlatform display;
-  GraphicsSurface surface{display};
+  PaintableSurface surface{display};
 };
 
 // --- modes and pages ---
 
 TEST(GraphicsSurfaceModeTest, FirstSelectionClearsBothPagesAndShowsPageZero) {
   FakePlatform display;
-  GraphicsSurface surface{display};
+  PaintableSurface surface{display};
   int hooks = 0;
   surface.setClearHook([&] { ++hooks; });
   surface.activePageData().fill(7);  // whatever the memory held before the mode was set
@@ -504,6 +510,56 @@ TEST_F(GraphicsSurfaceTest, EraseFillTurnsEverythingInsideTheRingToZero) {
   }
   EXPECT_EQ(active(), expected);
   EXPECT_FALSE(pixelsOf(active(), 11).empty());  // the part of star 2 outside the ring
+}
+
+// --- the cell operations of the text console and the line input ---
+
+TEST_F(GraphicsSurfaceTest, GlyphRepaintsItsWholeCellOnTheActivePageOnly) {
+  surface.selectScreen(9, 0, 1, 0);
+  surface.fillBox(0, 0, 639, 349, 4);
+  Glyph pattern{};
+  pattern[0] = 0x80;   // the cell's top left pixel
+  pattern[13] = 0x01;  // its bottom right pixel
+  surface.drawGlyph(16, 28, pattern, 15);
+  EXPECT_EQ(pixelsOf(active(), 15), (Pixels{{16, 28}, {23, 41}}));
+  EXPECT_EQ(pixelsOf(active(), 0).size(), 8u * 14u - 2u);
+  EXPECT_EQ(pixelsOf(active(), 0), []() {
+    Pixels cell = rect(16, 28, 23, 41);
+    cell.erase({16, 28});
+    cell.erase({23, 41});
+    return cell;
+  }());
+  EXPECT_TRUE(pixelsOf(surface.page(0)).empty());
+}
+
+TEST_F(GraphicsSurfaceTest, InvertingACellTwiceRestoresIt) {
+  surface.setPixel(3, 2, 9);
+  surface.setPixel(8, 2, 5);  // the next cell
+  surface.invertCell(0, 0);
+  EXPECT_EQ(surface.getPixel(3, 2), 6);
+  EXPECT_EQ(surface.getPixel(0, 0), 15);
+  EXPECT_EQ(surface.getPixel(7, 13), 15);
+  EXPECT_EQ(surface.getPixel(8, 2), 5);
+  EXPECT_EQ(surface.getPixel(0, 14), 0);
+  surface.invertCell(0, 0);
+  EXPECT_EQ(pixelsOf(active()), (Pixels{{3, 2}, {8, 2}}));
+}
+
+TEST_F(GraphicsSurfaceTest, ScrollingMovesTheRowsUpAndBlanksTheLastOnes) {
+  surface.setPixel(5, 14, 3);    // moves up to row 0
+  surface.setPixel(6, 0, 7);     // scrolled away
+  surface.setPixel(7, 335, 2);   // the last row of the window: moves up, then blanked
+  surface.setPixel(9, 336, 12);  // below the window: stays
+  surface.scrollUp(0, 336, 14);
+  EXPECT_EQ(pixelsOf(active()), (Pixels{{5, 0}, {7, 321}, {9, 336}}));
+}
+
+TEST(GraphicsSurfaceModeTest, CellOperationsNeedTheGraphicsMode) {
+  FakePlatform display;
+  GraphicsSurface surface{display};
+  EXPECT_THROW(surface.drawGlyph(0, 0, Glyph{}, 15), RunError);
+  EXPECT_THROW(surface.invertCell(0, 0), RunError);
+  EXPECT_THROW(surface.scrollUp(0, 336, 14), RunError);
 }
 
 TEST_F(GraphicsSurfaceTest, FillMatchesAPlain4ConnectedFillOnRandomPages) {

@@ -40,19 +40,19 @@ TEST(NumberText, ShowsSixteenDigitsOfTheExactValue) {
       {0, " 0 "},
       {-3, "-3 "},
       {0.5, " .5 "},
-      {num::x(0.3f), " .300000011920929 "},
-      {num::x(0.2f), " .2000000029802322 "},
-      {num::x(123.4f), " 123.4000015258789 "},
-      {num::x(0.05f), " 5.000000074505806E-002 "},
-      {num::x(1e20f), " 1.000000020040877E+020 "},
+      {num::widen(0.3f), " .300000011920929 "},
+      {num::widen(0.2f), " .2000000029802322 "},
+      {num::widen(123.4f), " 123.4000015258789 "},
+      {num::widen(0.05f), " 5.000000074505806E-002 "},
+      {num::widen(1e20f), " 1.000000020040877E+020 "},
   });
 }
 
 TEST(NumberText, KeepsTheExtendedDigitsOfAQuotient) {
   // The radii are shown as radius / 90 formed at extended precision, not rounded to single.
   expectTexts({
-      {num::div(num::x(30.f), 90), " .3333333333333333 "},
-      {num::x(num::store(num::div(num::x(30.f), 90))), " .3333333432674408 "},
+      {num::div(num::widen(30.f), 90), " .3333333333333333 "},
+      {num::widen(num::store(num::div(num::widen(30.f), 90))), " .3333333432674408 "},
   });
 }
 
@@ -91,7 +91,7 @@ TEST(NumberText, GivesZeroForZeroAndExtendedSubnormals) {
       {-tiny, " 0 "},
       {Ext::fromParts(false, -16382, 1), " 3.362103143112094E-4932 "},
       // A single-precision subnormal is a normal extended real and keeps its digits.
-      {num::x(1e-40f), " 9.99994610111476E-041 "},
+      {num::widen(1e-40f), " 9.99994610111476E-041 "},
   });
 }
 
@@ -119,38 +119,38 @@ void expectMasked(std::initializer_list<MaskRow> rows) {
 
 TEST(FormatNumber, LaysOutThePanelValues) {
   expectMasked({
-      {"##.## deg", num::x(75.f), "75.00 deg"},
-      {"##.## deg", num::x(90.f), "90.00 deg"},
-      {"##.## deg", num::x(100.f), "%100  deg"},
-      {"##.## deg", num::x(-12.f), "%-12  deg"},
-      {"###.# deg", num::x(0.f), "  0.0 deg"},
-      {"###.# deg", num::x(180.f), "180.0 deg"},
-      {"###.# deg", num::x(-180.f), "%-180  deg"},
-      {"###.# deg", num::x(2.25f), "  2.3 deg"},
-      {"##.##", num::x(0.f), " 0.00"},
-      {"##.##", num::x(0.3f), " 0.30"},
-      {"##.##", num::x(0.4f), " 0.40"},
-      {"##.##", num::x(-3.f), "-3.00"},
-      {"##.##", num::x(0.125f), " 0.13"},
-      {"##.##", num::x(-0.125f), "-0.13"},
-      {"##.##", num::x(0.05f), " 0.05"},
-      {"##.##", num::x(0.001f), " 0.00"},
-      {"##.##", num::x(-0.001f), "-0.00"},
-      {"##.##", num::x(9.996f), "10.00"},
-      {"##.##", num::x(-9.999f), "%-9.99899959564209 "},
-      {"##.##", num::x(99.996f), "%99.99600219726562 "},
-      {"##.##", num::x(123.4f), "%123.4000015258789 "},
+      {"##.## deg", num::widen(75.f), "75.00 deg"},
+      {"##.## deg", num::widen(90.f), "90.00 deg"},
+      {"##.## deg", num::widen(100.f), "%100  deg"},
+      {"##.## deg", num::widen(-12.f), "%-12  deg"},
+      {"###.# deg", num::widen(0.f), "  0.0 deg"},
+      {"###.# deg", num::widen(180.f), "180.0 deg"},
+      {"###.# deg", num::widen(-180.f), "%-180  deg"},
+      {"###.# deg", num::widen(2.25f), "  2.3 deg"},
+      {"##.##", num::widen(0.f), " 0.00"},
+      {"##.##", num::widen(0.3f), " 0.30"},
+      {"##.##", num::widen(0.4f), " 0.40"},
+      {"##.##", num::widen(-3.f), "-3.00"},
+      {"##.##", num::widen(0.125f), " 0.13"},
+      {"##.##", num::widen(-0.125f), "-0.13"},
+      {"##.##", num::widen(0.05f), " 0.05"},
+      {"##.##", num::widen(0.001f), " 0.00"},
+      {"##.##", num::widen(-0.001f), "-0.00"},
+      {"##.##", num::widen(9.996f), "10.00"},
+      {"##.##", num::widen(-9.999f), "%-9.99899959564209 "},
+      {"##.##", num::widen(99.996f), "%99.99600219726562 "},
+      {"##.##", num::widen(123.4f), "%123.4000015258789 "},
   });
 }
 
 TEST(FormatNumber, TreatsTheSignOfZeroAndTinyNumbers) {
   expectMasked({
-      {"##.##", num::x(-0.0f), " 0.00"},
+      {"##.##", num::widen(-0.0f), " 0.00"},
       // Down to an exponent of -36 the digits count and the sign stays ...
-      {"##.##", num::x(-1e-36f), "-0.00"},
+      {"##.##", num::widen(-1e-36f), "-0.00"},
       // ... below it the number is a plain, unsigned 0.
-      {"##.##", num::x(-1e-37f), " 0.00"},
-      {"##.##", num::x(1e-40f), " 0.00"},
+      {"##.##", num::widen(-1e-37f), " 0.00"},
+      {"##.##", num::widen(1e-40f), " 0.00"},
   });
 }
 
@@ -170,18 +170,18 @@ TEST(FormatNumber, RoundsHalvesAwayFromZeroWithCarries) {
 TEST(FormatNumber, SpreadsENotationDigitsOverAWideField) {
   // The field gets the 16 digits of the number text, then zeros: not the exact value.
   expectMasked({
-      {"#####################.##", num::x(1e20f), "100000002004087700000.00"},
-      {"##.##", num::x(1e20f), "%1.000000020040877E+020 "},
-      {"#.#######", num::x(0.05f), "0.0500000"},
+      {"#####################.##", num::widen(1e20f), "100000002004087700000.00"},
+      {"##.##", num::widen(1e20f), "%1.000000020040877E+020 "},
+      {"#.#######", num::widen(0.05f), "0.0500000"},
   });
 }
 
 TEST(FormatNumber, FormatsARunOfNumbersWithOneMask) {
   UsingMask mask;
   mask.setMask("##.## ");
-  EXPECT_EQ(mask.formatNumber(num::x(0.2f)), " 0.20 ");
-  EXPECT_EQ(mask.formatNumber(num::x(0.8f)), " 0.80 ");
-  EXPECT_EQ(mask.formatNumber(num::x(0.2f)), " 0.20 ");
+  EXPECT_EQ(mask.formatNumber(num::widen(0.2f)), " 0.20 ");
+  EXPECT_EQ(mask.formatNumber(num::widen(0.8f)), " 0.80 ");
+  EXPECT_EQ(mask.formatNumber(num::widen(0.2f)), " 0.20 ");
 }
 
 TEST(FormatNumber, CopiesLiteralsAndCyclesThroughFields) {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/key_script.h"
+#include "platform/headless/scripted_platform.h"
 #include "screen/font.h"
 #include "screen/graphics_surface.h"
 #include "screen/keyboard_input.h"
@@ -29,7 +29,7 @@ struct ScreenRig {
 
   const platform::Page& activePage() const { return surface.page(surface.activePage()); }
 
-  platform::HeadlessPlatform platform;
+  platform::ScriptedPlatform platform;
   GraphicsSurface surface{platform};
   TextConsole console{surface, platform};
   Keyboard keyboard{surface, console, platform};

@@ -412,7 +412,7 @@ TEST(TextConsole, OnlyPrintTextTestsTheStopRequest) {
 }
 
 TEST(TextConsole, DrawingTextWithoutAModeIsInvalidArgument) {
-  platform::HeadlessPlatform platform{platform::KeyScript{}};
+  platform::ScriptedPlatform platform{platform::KeyScript{}};
   GraphicsSurface surface{platform};
   TextConsole console{surface, platform};
   expectInvalidArgument([&] { console.printText("a"); });

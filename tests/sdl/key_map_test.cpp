@@ -140,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"CtrlBreakByScancode",
                     {SDLK_UNKNOWN, SDL_SCANCODE_PAUSE, KMOD_LCTRL},
                     {Kind::stop, {}, true}},
-        KeyDownCase{"PauseAlone", key(SDLK_PAUSE), nothing(true)},
+        KeyDownCase{"PauseAlone", key(SDLK_PAUSE), {Kind::pause, {}, true}},
+        KeyDownCase{"ShiftPause", key(SDLK_PAUSE, KMOD_LSHIFT), {Kind::pause, {}, true}},
+        KeyDownCase{"PauseByScancode",
+                    {SDLK_UNKNOWN, SDL_SCANCODE_PAUSE, KMOD_NONE},
+                    {Kind::pause, {}, true}},
         KeyDownCase{"CtrlShiftPause", key(SDLK_PAUSE, KMOD_LCTRL | KMOD_LSHIFT), nothing(true)},
         KeyDownCase{"CtrlAltPause", key(SDLK_PAUSE, KMOD_LCTRL | KMOD_LALT), nothing(true)},
         KeyDownCase{"AltEnter", key(SDLK_RETURN, KMOD_LALT), {Kind::toggleFullscreen, {}, true}},
@@ -149,6 +153,57 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{
             "AltKeypadEnter", key(SDLK_KP_ENTER, KMOD_LALT), {Kind::toggleFullscreen, {}, true}}),
     caseName);
+
+// The picture keys take Ctrl; without it F5 and F6 are the program's keys, and with AltGr
+// (which Windows reports as Ctrl with right Alt) they are not picture keys either.
+INSTANTIATE_TEST_SUITE_P(
+    PictureKeys, KeyDownMapping,
+    ::testing::Values(
+        KeyDownCase{"CtrlF5", key(SDLK_F5, KMOD_LCTRL), {Kind::screenshot, {}, true}},
+        KeyDownCase{"RightCtrlF5", key(SDLK_F5, KMOD_RCTRL), {Kind::screenshot, {}, true}},
+        KeyDownCase{
+            "CtrlShiftF5", key(SDLK_F5, KMOD_LCTRL | KMOD_LSHIFT), {Kind::screenshot, {}, true}},
+        KeyDownCase{
+            "CtrlAltF5", key(SDLK_F5, KMOD_LCTRL | KMOD_LALT), {Kind::toggleRecording, {}, true}},
+        KeyDownCase{"CtrlF6", key(SDLK_F6, KMOD_LCTRL), {Kind::toggleRecording, {}, true}},
+        KeyDownCase{
+            "CtrlAltF6", key(SDLK_F6, KMOD_LCTRL | KMOD_LALT), {Kind::toggleRecording, {}, true}},
+        KeyDownCase{"AltF5", key(SDLK_F5, KMOD_LALT), queued(0, 63)},
+        KeyDownCase{"AltGrCtrlF5", key(SDLK_F5, KMOD_LCTRL | KMOD_RALT), queued(0, 63)}),
+    caseName);
+
+TEST(EndsPause, AnyKeyButTheShiftKeysTheLocksAndTheWindowsOwnKeys) {
+  struct Case {
+    const char* name;
+    KeyPress press;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"a letter", key(SDLK_a), true},
+      {"Enter", key(SDLK_RETURN), true},
+      {"Escape", key(SDLK_ESCAPE), true},
+      {"a cursor key", key(SDLK_UP), true},
+      {"F5", key(SDLK_F5), true},
+      {"a digit", key(SDLK_5), true},
+      {"Ctrl+Break", key(SDLK_PAUSE, KMOD_LCTRL), true},
+      {"Ctrl+C", key(SDLK_c, KMOD_LCTRL), true},
+      {"Space", key(SDLK_SPACE), true},
+      {"left Shift", key(SDLK_LSHIFT, KMOD_LSHIFT), false},
+      {"right Ctrl", key(SDLK_RCTRL, KMOD_RCTRL), false},
+      {"left Alt", key(SDLK_LALT, KMOD_LALT), false},
+      {"AltGr", key(SDLK_MODE), false},
+      {"the Windows key", key(SDLK_LGUI), false},
+      {"Caps Lock", key(SDLK_CAPSLOCK), false},
+      {"Num Lock", key(SDLK_NUMLOCKCLEAR), false},
+      {"Scroll Lock", key(SDLK_SCROLLLOCK), false},
+      {"Pause again", key(SDLK_PAUSE), false},
+      {"Alt+Enter", key(SDLK_RETURN, KMOD_LALT), false},
+      {"Ctrl+F5", key(SDLK_F5, KMOD_LCTRL), false},
+      {"Ctrl+Alt+F5", key(SDLK_F5, KMOD_LCTRL | KMOD_LALT), false},
+      {"Ctrl+F6", key(SDLK_F6, KMOD_LCTRL), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(endsPause(c.press), c.ends) << c.name;
+}
 
 // The PC scan codes of the letters, as the keyboard sends them.
 struct LetterScan {
@@ -284,11 +339,32 @@ TEST(KeyTranslator, RepeatsKeysAsTheSystemRepeatsThem) {
   EXPECT_EQ(keys, (std::vector<Key>(3, Key{0, 75})));
 }
 
-TEST(KeyTranslator, TogglesFullScreenOnlyOnTheFirstPressOfAltEnter) {
+TEST(KeyTranslator, TheWindowsOwnKeysActOnlyOnTheFirstPress) {
+  const struct {
+    KeyPress press;
+    Kind kind;
+  } cases[] = {
+      {key(SDLK_RETURN, KMOD_LALT), Kind::toggleFullscreen},
+      {key(SDLK_PAUSE), Kind::pause},
+      {key(SDLK_F5, KMOD_LCTRL), Kind::screenshot},
+      {key(SDLK_F6, KMOD_LCTRL), Kind::toggleRecording},
+  };
+  for (const auto& c : cases) {
+    KeyTranslator t;
+    EXPECT_EQ(t.keyDown(c.press, false).kind, c.kind);
+    EXPECT_EQ(t.keyDown(c.press, true).kind, Kind::none);
+    EXPECT_TRUE(t.text("\r").empty());
+  }
+}
+
+TEST(KeyTranslator, AKeyUsedUpDropsItsText) {
   KeyTranslator t;
-  EXPECT_EQ(t.keyDown(key(SDLK_RETURN, KMOD_LALT), false).kind, Kind::toggleFullscreen);
-  EXPECT_EQ(t.keyDown(key(SDLK_RETURN, KMOD_LALT), true).kind, Kind::none);
-  EXPECT_TRUE(t.text("\r").empty());
+  t.keyDown(key(SDLK_a), false);
+  t.useUpText();
+  EXPECT_TRUE(t.text("a").empty());
+  t.keyUp();
+  t.keyDown(key(SDLK_b), false);
+  EXPECT_EQ(t.text("b"), (std::vector<Key>{{98, 0}}));
 }
 
 }  // namespace

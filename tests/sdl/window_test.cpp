@@ -9,7 +9,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/hotkeys.h"
+#include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_platform.h"
 
@@ -46,6 +49,15 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+int sessionEndOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const SessionEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
 
 class SdlWindow : public ::testing::Test {
  protected:
@@ -246,15 +258,6 @@ TEST_F(SdlWindow, DiscardKeysDropsKeysNotYetTaken) {
   EXPECT_EQ(w->pollKey(), std::nullopt);
 }
 
-int sessionEndOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const SessionEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
-
 TEST_F(SdlWindow, TheCloseButtonEndsTheSessionWithStatusZero) {
   auto w = make(pixelForPixel());
   ASSERT_NE(w, nullptr);
@@ -298,18 +301,20 @@ TEST_F(SdlWindow, SigtermWakesAWaitForAKeyWithStatus143) {
   sender.join();
 }
 
-TEST_F(SdlWindow, CloseGivesBackTheSignalHandlers) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
+TEST_F(SdlWindow, TheSignalHandlersStayThroughTheEnding) {
   auto w = make(pixelForPixel());
   ASSERT_NE(w, nullptr);
   struct sigaction during {};
   sigaction(SIGINT, nullptr, &during);
-  EXPECT_NE(during.sa_handler, before.sa_handler);
+  EXPECT_NE(during.sa_handler, SIG_DFL);
   w->close();
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  // After the window is gone the program still finishes its files: a signal then is only
+  // noted, never the end of the process.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, during.sa_handler) << signal;
+  }
 }
 
 TEST_F(SdlWindow, OpensAgainAfterClosing) {
@@ -358,6 +363,202 @@ TEST_F(SdlWindow, AltEnterTogglesFullScreen) {
   pushKey(SDLK_RETURN, KMOD_LALT);
   EXPECT_EQ(w->pollKey(), std::nullopt);
   EXPECT_FALSE(w->fullscreen());
+}
+
+TEST_F(SdlWindow, RedrawsOnlyTheChangedAreasAndShowsWhatAWholeRedrawShows) {
+  WindowOptions o;  // the default window: 1280 x 960 at 4:3
+  o.speed = 0;
+  auto w = make(o);
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  // The window system's first events (shown, exposed, sized) ask for whole redraws; they may
+  // come late on a slow run, so they are taken first.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(w->pollKey(), std::nullopt);
+    SDL_Delay(10);
+  }
+  Frame frame = w->captureFrame();
+  ASSERT_EQ(frame.size, (Size{1280, 960}));
+  // The picture as a whole redraw of the page makes it, in the frame's pixel format.
+  const PageScaler scaler({1280, 960}, Aspect::fourThree);
+  Palette32 palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = argb(static_cast<std::uint8_t>(i));
+  auto whole = [&](const Page& page) {
+    std::vector<std::uint32_t> pixels(std::size_t{1280} * 960);
+    scaler.render(page, palette, scaler.picture(), pixels.data(), 1280);
+    return pixels;
+  };
+  EXPECT_TRUE(frame.pixels == whole(pages_.page[0]));
+  ASSERT_TRUE(w->captureFrame().size == frame.size);
+  ASSERT_TRUE(w->lastUpdate().empty());
+
+  // Two small blots: two small rectangles go to the window.
+  for (int y = 100; y < 110; ++y) {
+    for (int x = 200; x < 215; ++x) pages_.page[0].row(y)[static_cast<std::size_t>(x)] = 15;
+  }
+  pages_.page[0].row(349)[639] = 12;
+  // The refresh draws them at once, or leaves them to the next frame when one was just drawn.
+  w->refresh();
+  std::vector<SDL_Rect> sent = w->lastUpdate();
+  frame = w->captureFrame();
+  if (!w->lastUpdate().empty()) sent = w->lastUpdate();
+  ASSERT_EQ(sent.size(), 2u);
+  long area = 0;
+  for (const SDL_Rect& r : sent) area += long{r.w} * r.h;
+  EXPECT_LT(area, 40 * 40 + 4 * 4);
+  EXPECT_TRUE(frame.pixels == whole(pages_.page[0]));
+
+  // Nothing changed: nothing is sent.
+  frame = w->captureFrame();
+  EXPECT_TRUE(w->lastUpdate().empty());
+
+  // The other page, nearly all different.
+  pages_.visual = 1;
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  frame = w->captureFrame();
+  EXPECT_TRUE(frame.pixels == whole(pages_.page[1]));
+}
+
+// A small handler of the picture keys, as the program's would be.
+class RecordingHotkeys final : public HotkeyHandler {
+ public:
+  void hotkey(Hotkey key, const Page& shown) override {
+    pressed.push_back(key);
+    pages.push_back(shown);
+    if (key == Hotkey::toggleRecording) on = !on;
+  }
+  bool recording() const override { return on; }
+  std::vector<Hotkey> pressed;
+  std::vector<Page> pages;
+  bool on = false;
+};
+
+TEST_F(SdlWindow, PictureKeysGoToTheHandlerWithThePageOnViewAndNeverToTheProgram) {
+  RecordingHotkeys handler;
+  WindowOptions o = pixelForPixel();
+  o.hotkeys = &handler;
+  auto w = make(o);
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pages_.visual = 1;
+  pushKey(SDLK_F5, KMOD_LCTRL);
+  w->takeEvents();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  ASSERT_EQ(handler.pressed, std::vector<Hotkey>{Hotkey::screenshot});
+  EXPECT_TRUE(handler.pages.at(0) == pages_.page[1]);
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL");
+
+  pushKey(SDLK_F5, KMOD_LCTRL | KMOD_LALT);  // starts a recording
+  w->takeEvents();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL \u2013 recording");
+  pushKey(SDLK_F6, KMOD_LCTRL);  // and stops it
+  w->takeEvents();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL");
+  EXPECT_EQ(handler.pressed, (std::vector<Hotkey>{Hotkey::screenshot, Hotkey::toggleRecording,
+                                                  Hotkey::toggleRecording}));
+
+  // A recording that the handler ends by itself leaves the title at the next step.
+  handler.on = true;
+  w->takeEvents();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL \u2013 recording");
+  handler.on = false;
+  w->takeEvents();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL");
+  EXPECT_EQ(w->queuedKeys(), 0u);
+}
+
+TEST_F(SdlWindow, PictureKeysWithoutAHandlerDoNothing) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pushKey(SDLK_F5, KMOD_LCTRL);
+  pushKey(SDLK_F6, KMOD_LCTRL);
+  pushKey(SDLK_F5, KMOD_LCTRL | KMOD_LALT);
+  pushKey(SDLK_F5);  // F5 alone is the program's
+  EXPECT_EQ(w->pollKey(), (Key{0, 63}));
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+}
+
+TEST_F(SdlWindow, PauseHoldsTheProgramUntilTheNextKeyWhichIsUsedUp) {
+  RecordingHotkeys handler;
+  WindowOptions o = pixelForPixel();
+  o.hotkeys = &handler;
+  auto w = make(o);
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  std::string titleWhilePaused, titleWhileRecording;
+  bool pausedAfterShift = false;
+  std::thread person([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    titleWhilePaused = SDL_GetWindowTitle(w->window());
+    pushKey(SDLK_LSHIFT, KMOD_LSHIFT);  // the shift keys do not end a pause
+    pushKey(SDLK_F6, KMOD_LCTRL);       // nor do the window's own keys
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pausedAfterShift = w->paused();
+    titleWhileRecording = SDL_GetWindowTitle(w->window());
+    pushKeyDown(SDLK_a, KMOD_NONE);  // ends the pause and is used up, its text too
+    pushText("a");
+    push(keyEvent(SDLK_a, KMOD_NONE, false));
+  });
+  pushKey(SDLK_PAUSE);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  const auto held = std::chrono::steady_clock::now() - start;
+  person.join();
+  EXPECT_GE(held, std::chrono::milliseconds(250));
+  EXPECT_EQ(titleWhilePaused, "TORVEL \u2013 paused");
+  EXPECT_TRUE(pausedAfterShift);
+  EXPECT_EQ(titleWhileRecording, "TORVEL \u2013 paused, recording");
+  EXPECT_FALSE(w->paused());
+  EXPECT_STREQ(SDL_GetWindowTitle(w->window()), "TORVEL \u2013 recording");
+  EXPECT_EQ(handler.pressed, std::vector<Hotkey>{Hotkey::toggleRecording});
+  // The next key is the program's again.
+  pushText("b");
+  w->takeEvents();
+  EXPECT_EQ(w->pollKey(), (Key{'b', 0}));
+}
+
+TEST_F(SdlWindow, CtrlBreakEndsAPauseAndStillStops) {
+  std::atomic<bool> stop{false};
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->setStopFlag(&stop);
+  w->open(pages_);
+  pushKey(SDLK_PAUSE);
+  pushKey(SDLK_PAUSE, KMOD_LCTRL);
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  EXPECT_FALSE(w->paused());
+  EXPECT_TRUE(stop.load());
+}
+
+TEST_F(SdlWindow, ClosingThePausedWindowEndsTheSession) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+  });
+  pushKey(SDLK_PAUSE);
+  EXPECT_EQ(sessionEndOf([&] { w->pollKey(); }), 0);
+  closer.join();
+}
+
+TEST_F(SdlWindow, AWaitForAKeyIgnoresTheKeyThatEndsAPause) {
+  auto w = make(pixelForPixel());
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  pushKey(SDLK_PAUSE);
+  pushKeyDown(SDLK_RETURN, KMOD_NONE);  // ends the pause: not the Enter the prompt waits for
+  push(keyEvent(SDLK_RETURN, KMOD_NONE, false));
+  pushText("7");
+  EXPECT_EQ(w->waitKey(), (Key{'7', 0}));
 }
 
 TEST(NoDisplay, GivesNoPlatformAndAOneLineMessageNamingHeadless) {

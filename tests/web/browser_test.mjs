@@ -9,6 +9,7 @@
 //   waited, drives the native run);
 // - torvel curve under Node writes the native CSV byte for byte, for a table of parameter sets;
 // - at 4:3 the stars' discs look round on the screen, with square pixels they look flat;
+// - ?set= start parameters give the native run with the same --set options, pixel for pixel;
 // - the ends: the error line and the closing shown on the page, Start again, bad parameters.
 // Prints the figures of the run (load to title, unpaced step rate) at the end.
 import { spawnSync } from 'node:child_process';
@@ -50,6 +51,18 @@ const SCRIPTS = [
   { name: 'keys without a character in the cycle', keys: '{enter}{wait 5}{f1}{wait 5}{up}{wait 5}7' },
   { name: 'a Ctrl+Break in the cycle', keys: '{enter}{wait 10}{ctrl-break}{wait 5}1' },
   { name: 'Tab, Escape and a Ctrl key at a prompt', keys: '{enter}{wait 4}2{tab}{esc}' },
+];
+
+// Start parameters given as ?set=, each with the keys that follow them.
+const SETS = [
+  { name: 'at the title', sets: ['inclination=85'], keys: '' },
+  { name: 'on the plot', sets: ['inclination=85'], keys: '{enter}{wait 60}' },
+  { name: 'an eccentric orbit at its prompt', sets: ['eccentricity=0.3', 'periapsis=45'], keys: '{enter}{wait 90}3' },
+  { name: 'the same name twice, the last one counts', sets: ['inclination=70', 'inclination=88'],
+    keys: '{enter}{wait 60}', orderShows: true },
+  { name: 'star 2 made the larger', sets: ['radius1=0.2', 'radius2=0.4', 'luminosity1=0.3'], keys: '{enter}{wait 60}' },
+  { name: 'a value then typed over', sets: ['mass-ratio=0.2'], keys: '{enter}{wait 20}40.5{enter}{wait 40}' },
+  { name: 'a mass ratio of 0, an error stop', sets: ['mass-ratio=0'], keys: '{enter}{wait 5}' },
 ];
 
 const CURVES = [
@@ -253,6 +266,39 @@ async function main() {
       await page.close();
     }
 
+    // Start parameters: ?set= as --set, applied in order, then the keys; the page and the exit
+    // status are the native run's with the same --set options.
+    for (const c of SETS) {
+      const options = c.sets.flatMap((v) => ['--set', v]);
+      const expected = nativeCapture(c.keys, options);
+      const query = '?speed=0&' + c.sets.map((v) => 'set=' + encodeURIComponent(v)).join('&') +
+        '&keys=' + encodeURIComponent(c.keys);
+      const { page, problems } = await open(browser, base, query);
+      const status = await page.evaluate(() => window.torvel.ended);
+      const shown = await pageOf(page);
+      const diff = differences(shown, expected.page);
+      // The order counts: the same settings the other way round give another page.
+      const reversed = c.orderShows ? nativeCapture(c.keys, [...c.sets].reverse().flatMap((v) => ['--set', v])) : null;
+      check(diff === '' && status === expected.status && problems.length === 0 &&
+        (reversed === null || differences(shown, reversed.page) !== ''),
+        `?${c.sets.map((v) => 'set=' + v).join('&')} ${c.name}: page equals native with --set` +
+        `${diff ? ' - ' + diff : ''}` + (status !== expected.status ? ` (status ${status}, native ${expected.status})` : '') +
+        (reversed !== null && differences(shown, reversed.page) === '' ? ' - the reversed order gives the same page' : ''));
+      await page.close();
+    }
+    // Typed keys after start parameters replay natively with the same --set options.
+    {
+      const sets = ['eccentricity=0.3', 'periapsis=45'];
+      const { page, problems } = await open(browser, base, '?' + sets.map((v) => 'set=' + v).join('&'));
+      await typeScript(page, '{enter}{wait 40}3');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(await pageOf(page), nativeCapture(script, sets.flatMap((v) => ['--set', v])).page);
+      check(withoutWaits(script) === '{enter}3' && diff === '' && problems.length === 0,
+        `typed after ?set=: page equals native --set of "${script}"${diff ? ' - ' + diff : ''}`);
+      await page.close();
+    }
+
     // The ends shown on the page: what ended, the error line and its sentence, the status.
     const ENDS = [
       { name: 'a division by zero', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'),
@@ -267,10 +313,13 @@ async function main() {
         texts: ['TORVEL has ended', 'Ctrl+Break'] },
       { name: 'a used-up key script', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
         status: 0, texts: ['The key script has ended'] },
-      { name: 'start parameters, which the program does not take yet',
-        query: '?set=inclination=85', status: 2, texts: ['set= cannot be applied'] },
-      { name: 'bad parameters', query: '?speed=fast&aspect=2:1&colour=red&set=mass=3&keys=%7Bwait',
-        status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", 'key script'],
+      { name: 'a start parameter the model cannot compute',
+        query: '?speed=0&set=mass-ratio=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
+        status: 11, texts: ['TORVEL stopped', 'Error 11  at pgm-ctr: 2106 ', 'Division by zero', 'mass ratio of 0'] },
+      { name: 'bad parameters',
+        query: '?speed=fast&aspect=2:1&colour=red&set=mass=3&set=inclination&set=radius1=&keys=%7Bwait',
+        status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", "got 'inclination'",
+          'set=radius1= needs a value', 'key script'],
         againWithout: true },
     ];
     for (const c of ENDS) {

@@ -9,7 +9,7 @@
 
 #include "app/page_options.h"
 #include "flow/program.h"
-#include "platform/headless/headless_platform.h"
+#include "platform/headless/scripted_platform.h"
 #include "platform/web/web_platform.h"
 #include "screen/error_line.h"
 #include "screen/screen_services.h"
@@ -31,12 +31,7 @@ int main(int argc, char** argv) {
   using namespace torvel;
   std::vector<std::pair<std::string, std::string>> given;
   for (int i = 1; i + 1 < argc; i += 2) given.emplace_back(argv[i], argv[i + 1]);
-  PageParameters parameters = parsePageParameters(given);
-  if (!parameters.options.settings.empty()) {
-    // The program takes no start parameters yet; a page must not pretend it applied them.
-    parameters.problems.push_back(
-        "set= cannot be applied: this build of the program takes no start parameters");
-  }
+  const PageParameters parameters = parsePageParameters(given);
   if (!parameters.problems.empty()) {
     std::string text;
     for (const std::string& problem : parameters.problems) text += problem + "\n";
@@ -49,17 +44,17 @@ int main(int argc, char** argv) {
   auto page = std::make_unique<platform::web::WebPlatform>(options.speed);
   const platform::web::WebPlatform& web = *page;
   std::unique_ptr<platform::Platform> backend = std::move(page);
-  platform::HeadlessPlatform* scripted = nullptr;
+  platform::ScriptedPlatform* scripted = nullptr;
   if (options.script) {
     // A script types for the user, as --keys does in front of the window; the page still
     // paces and shows the run.
-    auto front = std::make_unique<platform::HeadlessPlatform>(options.script, std::nullopt,
+    auto front = std::make_unique<platform::ScriptedPlatform>(options.script, std::nullopt,
                                                               std::move(backend));
     scripted = front.get();
     backend = std::move(front);
   }
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
-  const ProgramEnd end = runProgram(*screen, nullptr);
+  const ProgramEnd end = runProgram(*screen, nullptr, options.settings);
   const bool errorStop = !end.errorLine.empty();
   const char* how = errorStop                                  ? "error"
                     : scripted != nullptr && scripted->ended() ? "script"

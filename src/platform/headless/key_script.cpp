@@ -1,9 +1,17 @@
 #include "platform/headless/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <utility>
+
+#include "platform/quoted.h"
 
 namespace torvel::platform {
 namespace {
@@ -68,8 +76,8 @@ NameResult parseName(std::string_view name, std::size_t offset) {
     if (!name.starts_with(numbered.prefix)) continue;
     const auto n = parseCount(name.substr(numbered.prefix.size()), numbered.limit);
     if (!n) {
-      return fault(offset,
-                   braced + " needs a whole number from 0 to " + std::to_string(numbered.limit));
+      return fault(offset, printable(braced, kQuotedLength) + " needs a whole number from 0 to " +
+                               std::to_string(numbered.limit));
     }
     switch (numbered.kind) {
       case Numbered::code:
@@ -80,7 +88,7 @@ NameResult parseName(std::string_view name, std::size_t offset) {
         return *n == 0 ? NameResult(std::optional<ScriptItem>()) : item(Wait{*n});
     }
   }
-  return fault(offset, "unknown key name " + braced);
+  return fault(offset, "unknown key name " + printable(braced, kQuotedLength));
 }
 
 }  // namespace
@@ -108,6 +116,45 @@ std::variant<KeyScript, std::string> parseKeyScript(std::string_view text) {
     i = close;
   }
   return script;
+}
+
+std::optional<std::string> checkKeyScriptSize(std::size_t bytes) {
+  if (bytes <= kMaxKeyScriptBytes) return std::nullopt;
+  return "a key script may have at most " + std::to_string(kMaxKeyScriptBytes) + " bytes (" +
+         std::to_string(kMaxKeyScriptBytes >> 20) + " MiB)";
+}
+
+std::optional<std::string> readKeyScriptFile(const std::string& path, std::string& text) {
+  const std::string name = "the key file " + quoted(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "cannot read " + name + ": " + std::strerror(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return name + " is a directory";
+  }
+  // Read in pieces and counted on the way, so an endless source such as /dev/zero is refused
+  // as soon as it passes the limit; a FIFO is read until its writer closes it.
+  char buffer[65536];
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return "cannot read " + name + ": " + std::strerror(error);
+    }
+    if (n == 0) break;
+    total += static_cast<std::size_t>(n);
+    if (auto problem = checkKeyScriptSize(total)) {
+      ::close(fd);
+      return name + " is too large: " + *problem;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return std::nullopt;
 }
 
 }  // namespace torvel::platform

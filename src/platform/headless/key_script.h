@@ -12,7 +12,9 @@
 // This module only parses; when the items are delivered is the headless platform's business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,5 +44,16 @@ inline constexpr std::uint32_t kMaxWaitPolls = 1'000'000'000;
 // Parses a key script; a fault gives a message naming its position (1 = the first byte).
 // A {wait 0} does nothing and yields no item.
 std::variant<KeyScript, std::string> parseKeyScript(std::string_view text);
+
+// The largest key script the program reads: far beyond any script a person writes, and small
+// enough that no input can exhaust the memory.
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{4} << 20;
+
+// A message when a script of `bytes` bytes is over the limit.
+std::optional<std::string> checkKeyScriptSize(std::size_t bytes);
+
+// Appends the file's bytes to `text`; a message when it cannot be read, is a directory or grows
+// past the limit while it is read.
+std::optional<std::string> readKeyScriptFile(const std::string& path, std::string& text);
 
 }  // namespace torvel::platform

@@ -129,10 +129,16 @@ KeyAction mapKeyDown(const KeyPress& press) {
   const bool alt = (press.mod & KMOD_LALT) != 0 && !altGr;
 
   if (press.sym == SDLK_PAUSE || press.scancode == SDL_SCANCODE_PAUSE) {
-    // Break is Ctrl with the Pause key and no other shift key; Pause alone does nothing.
+    // Break is Ctrl with the Pause key and no other shift key; without Ctrl it is Pause.
     if (anyCtrl && !shift && !anyAlt) return {KeyAction::Kind::stop, {}, true};
+    if (!anyCtrl) return {KeyAction::Kind::pause, {}, true};
     return {KeyAction::Kind::none, {}, true};
   }
+  // The picture keys, with Ctrl and never with AltGr.
+  if (ctrl && press.sym == SDLK_F5) {
+    return {anyAlt ? KeyAction::Kind::toggleRecording : KeyAction::Kind::screenshot, {}, true};
+  }
+  if (ctrl && press.sym == SDLK_F6) return {KeyAction::Kind::toggleRecording, {}, true};
 
   switch (press.sym) {
     case SDLK_RETURN:
@@ -165,6 +171,38 @@ KeyAction mapKeyDown(const KeyPress& press) {
   return {KeyAction::Kind::none, {}, ctrl || alt};
 }
 
+bool endsPause(const KeyPress& press) {
+  switch (mapKeyDown(press).kind) {
+    case KeyAction::Kind::pause:
+    case KeyAction::Kind::toggleFullscreen:
+    case KeyAction::Kind::screenshot:
+    case KeyAction::Kind::toggleRecording:
+      return false;
+    case KeyAction::Kind::stop:
+    case KeyAction::Kind::key:
+      return true;
+    case KeyAction::Kind::none:
+      break;
+  }
+  switch (press.sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return false;
+    default:
+      return true;
+  }
+}
+
 std::vector<Key> mapText(std::string_view utf8) {
   std::vector<Key> keys;
   for (const char32_t c : decodeUtf8(utf8)) {
@@ -176,8 +214,10 @@ std::vector<Key> mapText(std::string_view utf8) {
 KeyAction KeyTranslator::keyDown(const KeyPress& press, bool repeat) {
   KeyAction action = mapKeyDown(press);
   swallowText_ = action.swallowText;
-  if (repeat && action.kind == KeyAction::Kind::toggleFullscreen)
-    action.kind = KeyAction::Kind::none;
+  const bool windowKey =
+      action.kind == KeyAction::Kind::toggleFullscreen || action.kind == KeyAction::Kind::pause ||
+      action.kind == KeyAction::Kind::screenshot || action.kind == KeyAction::Kind::toggleRecording;
+  if (repeat && windowKey) action.kind = KeyAction::Kind::none;
   return action;
 }
 

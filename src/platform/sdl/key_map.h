@@ -7,6 +7,9 @@
 // event turned into a key (or into Ctrl+Break, or Alt+Enter) must not also arrive as text: on
 // several systems Alt+letter still types the letter. KeyTranslator keeps that straight.
 //
+// Some keys belong to the window and never reach the program: Alt+Enter, Pause, Ctrl+F5,
+// Ctrl+Alt+F5 and Ctrl+F6.
+//
 // Left Alt is Alt. Right Alt is AltGr on the layouts that have it, so it never makes an
 // Alt+letter key and the characters it types arrive as text.
 #pragma once
@@ -33,6 +36,9 @@ struct KeyAction {
     key,               // queue `key`
     stop,              // Ctrl+Break: the stop request, never queued
     toggleFullscreen,  // Alt+Enter
+    pause,             // Pause without Ctrl: hold the program until the next key
+    screenshot,        // Ctrl+F5
+    toggleRecording,   // Ctrl+Alt+F5 or Ctrl+F6
   };
   Kind kind = Kind::none;
   Key key{};
@@ -44,15 +50,22 @@ struct KeyAction {
 // What one key-down event does.
 KeyAction mapKeyDown(const KeyPress& press);
 
+// Whether a key press ends a pause (and is used up by it): any key but the shift keys and
+// the locks, the Pause key itself and the keys the window acts on (a picture can be taken
+// of the held animation). Ctrl+Break ends it too, and still stops the program.
+bool endsPause(const KeyPress& press);
+
 // The keys of a text-input event: a code for every character that has one, in order.
 std::vector<Key> mapText(std::string_view utf8);
 
 // Pairs the key-down events with the text input they cause.
 class KeyTranslator {
  public:
-  // `repeat` is set for the system's key repeat; Alt+Enter ignores repeats.
+  // `repeat` is set for the system's key repeat; the window's own keys ignore repeats.
   KeyAction keyDown(const KeyPress& press, bool repeat);
   void keyUp() { swallowText_ = false; }
+  // The text input of the key press just seen is dropped (a key that ended a pause).
+  void useUpText() { swallowText_ = true; }
   std::vector<Key> text(std::string_view utf8) const;
 
  private:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/hotkeys.h"
 #include "platform/platform.h"
 
 namespace torvel::platform::sdl {
@@ -21,6 +22,10 @@ struct WindowOptions {
   // Steps of the main cycle per second, one shown frame each; 0 runs as fast as it can.
   int speed = 60;
   bool mute = false;
+  // Receives Ctrl+F5 (a screenshot) and Ctrl+Alt+F5 or Ctrl+F6 (a recording started or
+  // stopped) with the page on view; the keys do nothing else without one. Not owned; it must
+  // outlive the window.
+  platform::HotkeyHandler* hotkeys = nullptr;
 };
 
 // Opens the window system and prepares a hidden window, shown by open(). When there is no

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/sdl/beep.h"
@@ -15,20 +18,46 @@ constexpr int kWaitBackstopMs = 500;
 // Unpaced steps look at the window's events this often at most.
 constexpr auto kUnpacedPumpInterval = std::chrono::milliseconds(1);
 
-constexpr std::array<std::uint32_t, 16> argbPalette() {
-  std::array<std::uint32_t, 16> argb{};
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const Rgb c = kPalette[i];
-    argb[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-  }
-  return argb;
-}
-constexpr std::array<std::uint32_t, 16> kArgbPalette = argbPalette();
-
 int millisecondsUntil(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
   return static_cast<int>(std::min<long long>(ms, kWaitBackstopMs));
+}
+
+// Names the window. Xlib converts the title through the C library's character type, which in
+// the "C" locale a program starts in takes UTF-8 for Latin-1: the desktop would show the dash
+// garbled, or the old title. For the call the character type is UTF-8, then what it was.
+void setTitle(SDL_Window* window, const std::string& title) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, title.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+// The longest line of the error stop's box, in characters.
+constexpr std::size_t kStopLineLength = 60;
+
+// `text` broken into lines of at most `width` characters at its spaces (a longer word stands
+// on a line of its own).
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t lineStart = 0;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (out.size() > lineStart) {
+      if (out.size() - lineStart + 1 + word.size() > width) {
+        out += '\n';
+        lineStart = out.size();
+      } else {
+        out += ' ';
+      }
+    }
+    out += word;
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  }
+  return out;
 }
 
 }  // namespace
@@ -60,7 +89,7 @@ bool WindowPlatform::init(std::string* error) {
   if (options_.scale < 1) return fail("torvel: the window scale must be at least 1");
   if (options_.speed < 0) return fail("torvel: the speed must be 0 or more");
 
-  // The program handles SIGINT and SIGTERM itself (SignalWatch).
+  // The program handles the ending signals itself (SignalWatch).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // An ordinary desktop window: leave the compositor and the screen saver alone.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -99,18 +128,14 @@ bool WindowPlatform::init(std::string* error) {
     return fail(std::string("torvel: cannot open a window (") + SDL_GetError() +
                 "); use --headless to run without one");
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    return fail(std::string("torvel: cannot draw in a window (") + SDL_GetError() +
-                "); use --headless to run without one");
+  // The picture is drawn on the CPU into the window's own pixels. On X11 they go straight to
+  // the server (shared memory on a local display); left to itself SDL would route them
+  // through an OpenGL texture, which without a graphics driver costs far more than the
+  // drawing. Other window systems keep SDL's choice; the pixels are the same either way.
+  if (driver != nullptr && std::string(driver) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
-  }
-  targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-  if (!ensureTextures()) {
+  if (!adoptSurface(SDL_GetWindowSurface(window_))) {
     return fail(std::string("torvel: cannot draw in a window (") + SDL_GetError() +
                 "); use --headless to run without one");
   }
@@ -126,6 +151,7 @@ void WindowPlatform::open(const PageSet& pages) {
   SDL_RaiseWindow(window_);
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
+  wholeRedraw_ = true;
   draw(Clock::now());
 }
 
@@ -156,6 +182,7 @@ std::optional<Key> WindowPlatform::pollKey() {
     lastPump_ = now;
   }
   checkEnd();
+  if (options_.hotkeys != nullptr && options_.hotkeys->recording() != recording_) updateTitle();
   if (queue_.empty()) return std::nullopt;
   const Key key = queue_.front();
   queue_.pop_front();
@@ -168,7 +195,9 @@ Key WindowPlatform::waitKey() {
     pumpEvents();
     checkEnd();
     const auto now = Clock::now();
-    if (redrawPending_ && pages_ != nullptr && throttle_.ready(now)) draw(now);
+    // The window system asking for the pixels again (the window has just come on the screen,
+    // or was uncovered) is answered at once: it costs no drawing, only sending.
+    if (redrawPending_ && pages_ != nullptr && (resend_ || throttle_.ready(now))) draw(now);
     if (!queue_.empty()) {
       const Key key = queue_.front();
       queue_.pop_front();
@@ -200,6 +229,30 @@ void WindowPlatform::beep() {
   }
 }
 
+void WindowPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
+  if (window_ == nullptr || pages_ == nullptr || endPending()) return;
+  if (redrawPending_) draw(Clock::now());
+  paused_ = false;
+  // The box does not wrap its text itself: lines of a readable length keep it small.
+  const std::string text = std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength);
+  SDL_MessageBoxButtonData ok{};
+  ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  ok.buttonid = 0;
+  ok.text = "OK";
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_ERROR;
+  box.window = window_;  // over the window, tied to it
+  box.title = "TORVEL stopped";
+  box.message = text.c_str();
+  box.numbuttons = 1;
+  box.buttons = &ok;
+  int pressed = 0;
+  // Without a way to show it the line on standard error still tells what happened.
+  if (signals_) signals_->endChildrenOnSignal(true);
+  SDL_ShowMessageBox(&box, &pressed);
+  if (signals_) signals_->endChildrenOnSignal(false);
+}
+
 void WindowPlatform::close() {
   if (closed_) return;
   closed_ = true;
@@ -207,9 +260,9 @@ void WindowPlatform::close() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   audio_ = 0;
   if (sdlStarted_) SDL_StopTextInput();
-  dropTextures();
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  surface_ = nullptr;  // the window's own, gone with it
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (sdlStarted_) SDL_Quit();
@@ -219,17 +272,17 @@ void WindowPlatform::close() {
 
 Frame WindowPlatform::captureFrame() {
   Frame frame;
-  if (!compose()) return frame;
-  SDL_GetRendererOutputSize(renderer_, &frame.size.w, &frame.size.h);
-  frame.pixels.resize(static_cast<std::size_t>(frame.size.w) *
-                      static_cast<std::size_t>(frame.size.h));
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
-                           frame.size.w * 4) != 0) {
-    frame = {};
-  }
-  SDL_RenderPresent(renderer_);
+  if (!present()) return frame;
   throttle_.drawn(Clock::now());
   redrawPending_ = false;
+  SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface_;
+  frame.size = {canvas->w, canvas->h};
+  frame.pixels.resize(static_cast<std::size_t>(frame.size.w) *
+                      static_cast<std::size_t>(frame.size.h));
+  if (SDL_ConvertPixels(canvas->w, canvas->h, canvas->format->format, canvas->pixels, canvas->pitch,
+                        SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.size.w * 4) != 0) {
+    frame = {};
+  }
   return frame;
 }
 
@@ -237,6 +290,7 @@ void WindowPlatform::pumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   settleAudio();
+  if (paused_) holdWhilePaused();
 }
 
 void WindowPlatform::handle(const SDL_Event& event) {
@@ -252,47 +306,103 @@ void WindowPlatform::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+          resend_ = true;
+          redrawPending_ = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          wholeRedraw_ = true;
           redrawPending_ = true;
           break;
         default:
           break;
       }
       break;
-    case SDL_KEYDOWN: {
-      const KeyPress press{event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod};
-      const KeyAction action = translator_.keyDown(press, event.key.repeat != 0);
-      switch (action.kind) {
-        case KeyAction::Kind::key:
-          push(action.key);
-          break;
-        case KeyAction::Kind::stop:
-          requestStop();
-          break;
-        case KeyAction::Kind::toggleFullscreen:
-          toggleFullscreen();
-          break;
-        case KeyAction::Kind::none:
-          break;
-      }
+    case SDL_KEYDOWN:
+      keyDown(event.key);
       break;
-    }
     case SDL_KEYUP:
       translator_.keyUp();
       break;
     case SDL_TEXTINPUT:
+      if (paused_) {
+        paused_ = false;  // a character typed without a key press of its own, as by an input
+        updateTitle();    // method, ends the pause too and is used up
+        break;
+      }
       for (const Key key : translator_.text(event.text.text)) push(key);
-      break;
-    case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
-      dropTextures();
-      redrawPending_ = true;
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      redrawPending_ = true;
       break;
     default:
       break;  // the signal watcher's wake-up needs nothing: checkEnd sees the signal
   }
+}
+
+void WindowPlatform::keyDown(const SDL_KeyboardEvent& event) {
+  const KeyPress press{event.keysym.sym, event.keysym.scancode, event.keysym.mod};
+  const KeyAction action = translator_.keyDown(press, event.repeat != 0);
+  if (paused_ && endsPause(press)) {
+    // The key that ends a pause is used up, as a PC's keyboard handler does; only Ctrl+Break
+    // still acts.
+    paused_ = false;
+    translator_.useUpText();
+    updateTitle();
+    if (action.kind == KeyAction::Kind::stop) requestStop();
+    return;
+  }
+  switch (action.kind) {
+    case KeyAction::Kind::key:
+      push(action.key);
+      break;
+    case KeyAction::Kind::stop:
+      requestStop();
+      break;
+    case KeyAction::Kind::toggleFullscreen:
+      toggleFullscreen();
+      break;
+    case KeyAction::Kind::pause:
+      if (!paused_ && pages_ != nullptr) {
+        paused_ = true;
+        updateTitle();
+      }
+      break;
+    case KeyAction::Kind::screenshot:
+      hotkey(Hotkey::screenshot);
+      break;
+    case KeyAction::Kind::toggleRecording:
+      hotkey(Hotkey::toggleRecording);
+      break;
+    case KeyAction::Kind::none:
+      break;
+  }
+}
+
+void WindowPlatform::hotkey(Hotkey key) {
+  if (options_.hotkeys == nullptr || pages_ == nullptr) return;
+  options_.hotkeys->hotkey(key, pages_->shown());
+  updateTitle();
+}
+
+void WindowPlatform::holdWhilePaused() {
+  // What was drawn before the pause is shown whole while the program is held.
+  if (redrawPending_ && pages_ != nullptr) draw(Clock::now());
+  while (paused_ && !endPending()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kWaitBackstopMs) != 0) handle(event);
+    settleAudio();
+    const auto now = Clock::now();
+    if (redrawPending_ && pages_ != nullptr && (resend_ || throttle_.ready(now))) draw(now);
+    if (options_.hotkeys != nullptr && options_.hotkeys->recording() != recording_) updateTitle();
+  }
+  // A session that ends while paused ends at the next look at the keyboard.
+}
+
+void WindowPlatform::updateTitle() {
+  recording_ = options_.hotkeys != nullptr && options_.hotkeys->recording();
+  std::string title = "TORVEL";
+  if (paused_ || recording_) title += " \u2013 ";
+  if (paused_) title += "paused";
+  if (paused_ && recording_) title += ", ";
+  if (recording_) title += "recording";
+  if (window_ != nullptr) setTitle(window_, title);
 }
 
 void WindowPlatform::toggleFullscreen() {
@@ -303,6 +413,10 @@ void WindowPlatform::toggleFullscreen() {
   redrawPending_ = true;
 }
 
+bool WindowPlatform::endPending() const {
+  return closeRequested_ || (signals_ && signals_->received() != 0);
+}
+
 void WindowPlatform::checkEnd() const {
   if (signals_) {
     if (const int sig = signals_->received(); sig != 0) throw SessionEnd{128 + sig};
@@ -310,80 +424,85 @@ void WindowPlatform::checkEnd() const {
   if (closeRequested_) throw SessionEnd{0};
 }
 
-bool WindowPlatform::ensureTextures() {
-  if (pageTexture_ != nullptr) return true;
-  pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kPageWidth, kPageHeight);
-  return pageTexture_ != nullptr;
-}
-
-void WindowPlatform::dropTextures() {
-  if (scaledTexture_ != nullptr) SDL_DestroyTexture(scaledTexture_);
-  scaledTexture_ = nullptr;
-  scaledSize_ = {};
-  if (pageTexture_ != nullptr) SDL_DestroyTexture(pageTexture_);
-  pageTexture_ = nullptr;
-}
-
-void WindowPlatform::uploadPage() {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(pageTexture_, nullptr, &pixels, &pitch) != 0) return;
-  const Page& page = pages_->shown();
-  for (int y = 0; y < kPageHeight; ++y) {
-    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                 static_cast<std::ptrdiff_t>(y) * pitch);
-    const auto row = page.row(y);
-    for (int x = 0; x < kPageWidth; ++x)
-      out[x] = kArgbPalette[row[static_cast<std::size_t>(x)] & 15u];
+// Takes the window's pixels as they now are: the picture's place and the colours in their
+// format. False when there are none.
+bool WindowPlatform::adoptSurface(SDL_Surface* surface) {
+  if (surface == nullptr) return false;
+  surface_ = surface;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  const Uint32 format = surface->format->format;
+  const bool direct = SDL_BYTESPERPIXEL(format) == 4 &&
+                      SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+                      SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888;
+  if (!direct) {
+    staging_ =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (staging_ == nullptr) return false;
   }
-  SDL_UnlockTexture(pageTexture_);
+  const SDL_PixelFormat* pixels = (staging_ != nullptr ? staging_ : surface_)->format;
+  for (std::size_t i = 0; i < palette_.size(); ++i) {
+    palette_[i] = SDL_MapRGB(pixels, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  }
+  scaler_ = PageScaler({surface->w, surface->h}, options_.aspect);
+  wholeRedraw_ = true;
+  return true;
 }
 
-// Renders the visual page into the letterboxed rectangle of the output; false when there is
-// nothing to draw with.
-bool WindowPlatform::compose() {
-  if (renderer_ == nullptr || !ensureTextures()) return false;
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (pages_ == nullptr) return true;
-  uploadPage();
-
-  Size output;
-  SDL_GetRendererOutputSize(renderer_, &output.w, &output.h);
-  const Rect dest = letterbox(output, options_.aspect);
-  if (dest.w == 0 || dest.h == 0) return true;
-  const SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
-
-  const Size factor{prescaleFactor(dest.w, kPageWidth, maxTexture_),
-                    prescaleFactor(dest.h, kPageHeight, maxTexture_)};
-  SDL_Texture* source = pageTexture_;
-  if (targets_ && (factor.w > 1 || factor.h > 1)) {
-    const Size scaled{kPageWidth * factor.w, kPageHeight * factor.h};
-    if (scaledTexture_ != nullptr && !(scaledSize_ == scaled)) {
-      SDL_DestroyTexture(scaledTexture_);
-      scaledTexture_ = nullptr;
+bool WindowPlatform::present() {
+  if (window_ == nullptr) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (surface == nullptr) return false;
+  if (wholeRedraw_ || surface != surface_ || !(scaler_.output() == Size{surface->w, surface->h})) {
+    if (!adoptSurface(surface)) return false;
+  }
+  SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface_;
+  if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return false;
+  auto* pixels = static_cast<std::uint32_t*>(canvas->pixels);
+  const auto pitch = static_cast<std::size_t>(canvas->pitch) / 4;
+  const Page* page = pages_ != nullptr ? &pages_->shown() : nullptr;
+  const SDL_Rect whole{0, 0, canvas->w, canvas->h};
+  updates_.clear();
+  if (wholeRedraw_) {
+    for (int y = 0; y < canvas->h; ++y) {
+      std::fill_n(pixels + static_cast<std::size_t>(y) * pitch, canvas->w, palette_[0]);
     }
-    if (scaledTexture_ == nullptr) {
-      scaledTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_TARGET, scaled.w, scaled.h);
-      scaledSize_ = scaledTexture_ != nullptr ? scaled : Size{};
+    if (page != nullptr) {
+      scaler_.render(*page, palette_, scaler_.picture(), pixels, pitch);
+      shownPage_ = *page;
+      wholeRedraw_ = false;
     }
-    if (scaledTexture_ != nullptr && SDL_SetRenderTarget(renderer_, scaledTexture_) == 0) {
-      SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, pageTexture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = scaledTexture_;
+    updates_.push_back(whole);
+  } else if (page != nullptr) {
+    for (const Rect& area : changedAreas(*page, shownPage_)) {
+      for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto from = page->row(y).subspan(static_cast<std::size_t>(area.x),
+                                               static_cast<std::size_t>(area.w));
+        std::copy(from.begin(), from.end(),
+                  shownPage_.row(y).begin() + static_cast<std::ptrdiff_t>(area.x));
+      }
+      const Rect out = scaler_.affected(area);
+      if (out.w == 0 || out.h == 0) continue;
+      scaler_.render(*page, palette_, out, pixels, pitch);
+      updates_.push_back({out.x, out.y, out.w, out.h});
     }
   }
-  SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
-  SDL_RenderCopy(renderer_, source, nullptr, &to);
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (resend_) updates_.assign(1, whole);
+  resend_ = false;
+  if (updates_.empty()) return true;
+  if (staging_ != nullptr) {
+    for (SDL_Rect r : updates_) {
+      SDL_Rect to = r;
+      SDL_BlitSurface(staging_, &r, surface_, &to);
+    }
+  }
+  SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(updates_.size()));
   return true;
 }
 
 void WindowPlatform::draw(Clock::time_point now) {
-  if (compose()) SDL_RenderPresent(renderer_);
+  present();
   throttle_.drawn(now);
   redrawPending_ = false;
 }

@@ -1,13 +1,19 @@
 // The window backend itself. The program reaches it only through Platform (and
 // createSdlPlatform); the tests also read back what the window shows.
 //
-// Drawing: the visual page goes through the palette into a 640 x 350 texture, which is
-// enlarged a whole number of times pixel by pixel and then smoothly to the letterboxed size,
-// so the page looks sharp at any window size, with at most one blended pixel at an edge.
+// Drawing: the window's own pixels (its surface) are drawn on the CPU, without a renderer: the
+// visual page is enlarged into the letterboxed picture as PageScaler describes. The window
+// keeps a copy of the page it last showed; a redraw enlarges only the areas of the page that
+// changed since and sends just those rectangles to the window system. An animation step
+// changes a few small areas, and a still page costs one comparison.
 //
 // Timing: each pollKey is one step of the main cycle. A paced step first sleeps until its
 // time, then shows the visual page and takes the pending window events. Drawing announced by
 // refresh() is shown at most once per frame interval; waitKey sleeps in the event loop.
+//
+// Keys the window keeps: Alt+Enter (full screen), Pause (holds the program until the next key,
+// which is used up; the paused window sleeps), Ctrl+F5 and Ctrl+Alt+F5 or Ctrl+F6 (handed to
+// the HotkeyHandler). None of them reaches the program.
 #pragma once
 
 #include <SDL.h>
@@ -17,13 +23,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/hotkeys.h"
 #include "platform/page.h"
 #include "platform/platform.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/pacing.h"
+#include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/signals.h"
 
@@ -53,6 +62,9 @@ class WindowPlatform final : public Platform {
   Key waitKey() override;
   void discardKeys() override;
   void beep() override;
+  // A message box over the window with the error line and its explanation; returns on OK,
+  // Enter or Escape.
+  void showStop(std::string_view errorLine, std::string_view explanation) override;
   void close() override;
 
   // Draws the window as the next redraw would, reads it back, and shows it.
@@ -62,6 +74,9 @@ class WindowPlatform final : public Platform {
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* window() const { return window_; }
   std::size_t queuedKeys() const { return queue_.size(); }
+  bool paused() const { return paused_; }
+  // What the last redraw sent to the window, in output pixels (all of it after a resize).
+  const std::vector<SDL_Rect>& lastUpdate() const { return updates_; }
 
  private:
   explicit WindowPlatform(const WindowOptions& options);
@@ -70,33 +85,44 @@ class WindowPlatform final : public Platform {
   void pumpEvents();
   void handle(const SDL_Event& event);
   void push(Key key) { queue_.push_back(key); }
+  void keyDown(const SDL_KeyboardEvent& event);
   void toggleFullscreen();
+  void hotkey(Hotkey key);
+  // Sleeps in the event loop while paused, until a key ends the pause or the session ends.
+  void holdWhilePaused();
+  void updateTitle();
+  bool endPending() const;
   // Throws SessionEnd when a signal arrived or the window was closed.
   void checkEnd() const;
 
-  bool compose();
+  // Brings the window up to date with the visual page; false when it has nothing to draw on.
+  bool present();
+  bool adoptSurface(SDL_Surface* surface);
   void draw(Clock::time_point now);
-  bool ensureTextures();
-  void dropTextures();
-  void uploadPage();
 
   void openAudio();
   void settleAudio();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* pageTexture_ = nullptr;
-  SDL_Texture* scaledTexture_ = nullptr;
-  Size scaledSize_;
-  int maxTexture_ = 0;
-  bool targets_ = false;
+  // The window's pixels, valid until its size changes; drawn on directly when its pixels are
+  // four 8-bit channels, else through `staging_`.
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* staging_ = nullptr;
+  PageScaler scaler_;
+  Palette32 palette_{};
+  Page shownPage_;           // the page as the window last showed it
+  bool wholeRedraw_ = true;  // the window's pixels must all be drawn again
+  bool resend_ = false;      // the window system lost them: send them all again
+  std::vector<SDL_Rect> updates_;
 
   const PageSet* pages_ = nullptr;
   std::deque<Key> queue_;
   KeyTranslator translator_;
   bool fullscreen_ = false;
   bool closeRequested_ = false;
+  bool paused_ = false;
+  bool recording_ = false;  // as the title last said
 
   StepPacer pacer_;
   FrameThrottle throttle_;

@@ -1,0 +1,31 @@
+#include "platform/buffered_output.h"
+
+#include <stdio_ext.h>
+
+#include <cerrno>
+
+namespace torvel::platform {
+
+BufferedOutput::BufferedOutput(std::FILE* stream, std::size_t capacity)
+    : stream_(stream), capacity_(capacity) {
+  // Room for the capacity and a long piece beyond it, so the text never grows while in use.
+  text_.reserve(capacity_ + 4096);
+}
+
+bool BufferedOutput::flush() {
+  if (error_ == 0) {
+    errno = 0;
+    const bool written = std::fwrite(text_.data(), 1, text_.size(), stream_) == text_.size() &&
+                         std::fflush(stream_) == 0;
+    if (!written) {
+      error_ = errno != 0 ? errno : EIO;
+      // Whatever the stream still holds is dropped, so that no later flush (at the program's
+      // end, say) adds a piece out of order after the gap.
+      __fpurge(stream_);
+    }
+  }
+  text_.clear();
+  return error_ == 0;
+}
+
+}  // namespace torvel::platform

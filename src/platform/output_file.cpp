@@ -1,0 +1,360 @@
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace torvel::platform {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::atomic<bool> g_forceNamed{false};
+std::atomic<long long> g_failAfter{-1};
+
+std::string reason(int error) {
+  return std::strerror(error);
+}
+
+std::string cannotWrite(const std::string& path, const std::string& why) {
+  return "cannot write " + path + ": " + why;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// A name beside `target` that the process makes its own with O_EXCL or linkat.
+std::string temporaryName(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+}
+
+bool unnamedRefused(int error) {
+  // EISDIR and EINVAL come from kernels and filesystems without unnamed files.
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// The descriptor a path names itself, as the shell hands them out: -, /dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N; -1 for any other path.
+int descriptorOf(const std::string& path) {
+  if (path == "-" || path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix)) continue;
+    const std::string digits = path.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9) return -1;
+    for (const char c : digits)
+      if (c < '0' || c > '9') return -1;
+    return std::atoi(digits.c_str());
+  }
+  return -1;
+}
+
+// Follows the symbolic links of a path that names nothing yet to the name the file will take.
+std::optional<std::string> followDanglingLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (n < 0) return std::nullopt;
+    const std::string to(link, static_cast<std::size_t>(n));
+    if (to.starts_with('/')) {
+      path = to;
+    } else {
+      path = folderOf(path);
+      path.append(1, '/').append(to);
+    }
+  }
+  return std::nullopt;
+}
+
+// Proves that a file can be made in the folder, leaving nothing behind.
+std::optional<std::string> probeFolder(const OutputTarget& target) {
+  const std::string folder = folderOf(target.target);
+  if (!g_forceNamed.load()) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (!unnamedRefused(errno)) {
+      return cannotWrite(target.path,
+                         "cannot make a file in the folder " + folder + ": " + reason(errno));
+    }
+  }
+  const std::string name = temporaryName(target.target);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return cannotWrite(target.path,
+                       "cannot make a file in the folder " + folder + ": " + reason(errno));
+  }
+  ::close(fd);
+  ::unlink(name.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
+  if (path.empty()) return std::string("no file name given");
+  OutputTarget out;
+  out.path = path;
+  struct stat info {};
+  if (const int fd = descriptorOf(path); fd >= 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fstat(fd, &info) != 0) {
+      return cannotWrite(path, "descriptor " + std::to_string(fd) + " is not open");
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+      return cannotWrite(path, "descriptor " + std::to_string(fd) + " is open only for reading");
+    }
+    out.kind = OutputTarget::Kind::directDescriptor;
+    out.descriptor = fd;
+    out.device = info.st_dev;
+    out.inode = info.st_ino;
+    out.characterDevice = S_ISCHR(info.st_mode);
+    return out;
+  }
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return path + " is a directory";
+    out.device = info.st_dev;
+    out.inode = info.st_ino;
+    if (S_ISREG(info.st_mode)) {
+      char resolved[PATH_MAX];
+      if (::realpath(path.c_str(), resolved) == nullptr) return cannotWrite(path, reason(errno));
+      out.kind = OutputTarget::Kind::replaced;
+      out.target = resolved;
+      if (auto problem = probeFolder(out)) return *problem;
+      return out;
+    }
+    out.kind = S_ISSOCK(info.st_mode) ? OutputTarget::Kind::socket : OutputTarget::Kind::directPath;
+    out.target = path;
+    out.characterDevice = S_ISCHR(info.st_mode);
+    if (::access(path.c_str(), W_OK) != 0) return cannotWrite(path, reason(errno));
+    return out;
+  }
+  if (errno != ENOENT) return cannotWrite(path, reason(errno));
+  // A new file, perhaps at the end of a dangling symbolic link.
+  const auto name = followDanglingLinks(path);
+  if (!name) return cannotWrite(path, "too many symbolic links");
+  const std::string folder = folderOf(*name);
+  struct stat folderInfo {};
+  if (::stat(folder.c_str(), &folderInfo) != 0) {
+    if (errno == ENOENT) return cannotWrite(path, "the folder " + folder + " does not exist");
+    return cannotWrite(path, reason(errno));
+  }
+  if (!S_ISDIR(folderInfo.st_mode)) return cannotWrite(path, folder + " is not a folder");
+  out.kind = OutputTarget::Kind::replaced;
+  out.target = *name;
+  out.device = folderInfo.st_dev;
+  out.inode = folderInfo.st_ino;
+  out.newName = std::filesystem::path(*name).filename().string();
+  if (out.newName.empty() || out.newName == "." || out.newName == "..") {
+    return path + " is a directory";
+  }
+  if (auto problem = probeFolder(out)) return *problem;
+  return out;
+}
+
+std::optional<std::string> checkDistinct(const std::vector<const OutputTarget*>& outputs,
+                                         const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      const OutputTarget& a = *outputs[i];
+      const OutputTarget& b = *outputs[j];
+      if (a.characterDevice || b.characterDevice) continue;
+      if (a.device == b.device && a.inode == b.inode && a.newName == b.newName) {
+        return names[i] + " and " + names[j] + " name the same file (" + a.path +
+               (a.path == b.path ? "" : ", " + b.path) + ")";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputFile::open(const std::string& path) {
+  auto checked = checkOutput(path);
+  if (auto* problem = std::get_if<std::string>(&checked)) return *problem;
+  return open(std::get<OutputTarget>(checked));
+}
+
+std::optional<std::string> OutputFile::open(const OutputTarget& target) {
+  abandon();
+  target_ = target;
+  error_ = 0;
+  written_ = 0;
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+  switch (target.kind) {
+    case OutputTarget::Kind::replaced:
+      return openReplaced();
+    case OutputTarget::Kind::directPath:
+      fd_ = ::open(target.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      break;
+    case OutputTarget::Kind::directDescriptor:
+      fd_ = ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3);
+      break;
+    case OutputTarget::Kind::socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (target.target.size() >= sizeof address.sun_path) {
+        return cannotWrite(target.path, "the socket's name is too long");
+      }
+      std::memcpy(address.sun_path, target.target.c_str(), target.target.size() + 1);
+      fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd_ >= 0 &&
+          ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        errno = error;
+      }
+      break;
+    }
+  }
+  if (fd_ < 0) return cannotWrite(target.path, reason(errno));
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputFile::openReplaced() {
+  const std::string folder = folderOf(target_.target);
+  if (!g_forceNamed.load()) {
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      return std::nullopt;
+    }
+    if (!unnamedRefused(errno)) return cannotWrite(target_.path, reason(errno));
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = temporaryName(target_.target);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return std::nullopt;
+    if (errno != EEXIST) {
+      const int error = errno;
+      temporary_.clear();
+      return cannotWrite(target_.path, reason(error));
+    }
+  }
+  temporary_.clear();
+  return cannotWrite(target_.path, "cannot make a temporary file beside it");
+}
+
+void OutputFile::setForceNamedTemporary(bool on) {
+  g_forceNamed.store(on);
+}
+
+void OutputFile::setFailWritesAfter(std::optional<std::size_t> bytes) {
+  g_failAfter.store(bytes ? static_cast<long long>(*bytes) : -1);
+}
+
+void OutputFile::write(const void* data, std::size_t size) {
+  if (fd_ < 0 || error_ != 0) return;
+  const char* bytes = static_cast<const char*>(data);
+  buffer_.insert(buffer_.end(), bytes, bytes + size);
+  if (buffer_.size() >= kBufferSize) sendBuffer();
+}
+
+bool OutputFile::flush() {
+  return fd_ >= 0 && sendBuffer();
+}
+
+bool OutputFile::sendBuffer() {
+  if (error_ != 0) return false;
+  std::size_t sent = 0;
+  while (sent < buffer_.size()) {
+    std::size_t n = buffer_.size() - sent;
+    if (const long long limit = g_failAfter.load(); limit >= 0) {
+      if (written_ + n > static_cast<std::size_t>(limit)) {
+        error_ = EIO;
+        return false;
+      }
+    }
+    const ssize_t done = ::write(fd_, buffer_.data() + sent, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    sent += static_cast<std::size_t>(done);
+    written_ += static_cast<std::size_t>(done);
+  }
+  buffer_.clear();
+  return true;
+}
+
+std::optional<std::string> OutputFile::failure(const std::string& what, int error) {
+  abandon();
+  return cannotWrite(target_.path, what.empty() ? reason(error) : what + ": " + reason(error));
+}
+
+std::optional<std::string> OutputFile::commit(bool replace) {
+  if (fd_ < 0) return std::nullopt;
+  if (!sendBuffer()) return failure("", error_);
+  if (target_.kind != OutputTarget::Kind::replaced) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return failure("", errno);
+    return std::nullopt;
+  }
+  // The new file takes the old one's permission bits (and, for root, its owner).
+  struct stat old {};
+  if (::stat(target_.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd_, old.st_mode & 07777);
+    if (::geteuid() == 0 && ::fchown(fd_, old.st_uid, old.st_gid) == 0) {
+      ::fchmod(fd_, old.st_mode & 07777);  // fchown clears the set-id bits
+    }
+  }
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return failure("", errno);
+  if (unnamed_) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0;; ++attempt) {
+      const std::string name = temporaryName(target_.target);
+      int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT) {  // no /proc: the file itself, where allowed
+        linked = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+      }
+      if (linked == 0) {
+        temporary_ = name;
+        unnamed_ = false;
+        break;
+      }
+      if (errno != EEXIST || attempt == 100) return failure("", errno);
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return failure("", errno);
+  if (replace) {
+    if (::rename(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
+  } else {
+    // A second name that fails when the name is taken, then the temporary one dropped.
+    if (::link(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
+    ::unlink(temporary_.c_str());
+  }
+  temporary_.clear();
+  return std::nullopt;
+}
+
+void OutputFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  unnamed_ = false;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  buffer_.clear();
+}
+
+}  // namespace torvel::platform

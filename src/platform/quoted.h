@@ -1,0 +1,20 @@
+// Text from the command line or a file, made safe to show in a one-line message: cut to a short
+// prefix, with control characters and other bytes that are not printable ASCII shown escaped,
+// so that a wrong name can neither flood the terminal nor send it escape sequences.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace torvel::platform {
+
+inline constexpr std::size_t kQuotedLength = 40;
+
+// 'text' in single quotes; \n, \t, \\ and \xHH escapes; "..." after the first kQuotedLength bytes.
+std::string quoted(std::string_view text);
+
+// The same escapes for a whole message, cut after `limit` bytes.
+std::string printable(std::string_view text, std::size_t limit);
+
+}  // namespace torvel::platform

@@ -1,0 +1,101 @@
+// Pictures and recordings of the pages on view: --record FILE.gif for a whole run, and the
+// window's keys (a PNG of the page on view, a GIF started and stopped at will).
+//
+// A Recorder takes a frame of the page on view at every look at the keyboard (one per step of
+// the main cycle, one per wait at a prompt) and when the display is given back, so a recording
+// holds every page shown, whatever ends the run. RecordingPlatform feeds it, in front of any
+// backend; the window calls the Recorder as its HotkeyHandler.
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gif_recording.h"
+#include "platform/hotkeys.h"
+#include "platform/output_file.h"
+#include "platform/picture.h"
+#include "platform/platform.h"
+
+namespace torvel::platform {
+
+struct RecordingOptions {
+  std::optional<OutputTarget> record;  // --record
+  PictureAspect recordAspect = PictureAspect::square;
+  PictureAspect keysAspect = PictureAspect::fourThree;
+  std::string pictureDir = ".";  // where the keys' files go
+  int speed = 60;                // steps a second; 0 (unpaced) records at 60
+  // A wait at a prompt lasts its real time (a person at the window), else one step (a script).
+  bool realTimeWaits = false;
+  // The time the keys' file names are taken from; the clock when empty.
+  std::function<std::time_t()> now;
+};
+
+class Recorder final : public HotkeyHandler {
+ public:
+  explicit Recorder(RecordingOptions options);
+
+  // Opens the --record output, if one was asked for; a message on failure.
+  std::optional<std::string> start();
+
+  // The page on view for `steps` steps more; `extend` adds time to the last one.
+  void frame(const Page& page, std::uint64_t steps);
+  void extend(std::uint64_t steps);
+  // Ends and publishes every recording that runs.
+  void finish();
+
+  void hotkey(Hotkey key, const Page& shown) override;
+  bool recording() const override { return keyRecording_ != nullptr; }
+
+  // Every file that could not be written, one line each.
+  const std::vector<std::string>& problems() const { return problems_; }
+  bool realTimeWaits() const { return options_.realTimeWaits; }
+  int rate() const { return options_.speed > 0 ? options_.speed : 60; }
+
+  // The name the keys give a new file: torvel-YYYYMMDD-HHMMSS.EXT in the picture folder, with
+  // -2, -3, ... when that is taken.
+  std::string freshName(const std::string& extension) const;
+
+ private:
+  void problem(const std::string& message);
+  void toggleRecording(const Page& shown);
+
+  RecordingOptions options_;
+  std::unique_ptr<GifRecording> record_;
+  std::unique_ptr<GifRecording> keyRecording_;
+  std::string keyRecordingPath_;
+  std::vector<std::string> problems_;
+};
+
+// In front of a backend: hands every page on view to the recorder.
+class RecordingPlatform final : public Platform {
+ public:
+  RecordingPlatform(std::unique_ptr<Platform> inner, Recorder& recorder);
+
+  void open(const PageSet& pages) override;
+  void refresh() override { inner_->refresh(); }
+  std::optional<Key> pollKey() override;
+  Key waitKey() override;
+  void discardKeys() override { inner_->discardKeys(); }
+  void beep() override { inner_->beep(); }
+  void showStop(std::string_view errorLine, std::string_view explanation) override {
+    inner_->showStop(errorLine, explanation);
+  }
+  void close() override;
+
+  Platform& inner() { return *inner_; }
+
+ private:
+  void frame();
+
+  std::unique_ptr<Platform> inner_;
+  Recorder& recorder_;
+  const PageSet* pages_ = nullptr;
+  bool closed_ = false;
+};
+
+}  // namespace torvel::platform

@@ -1,0 +1,139 @@
+// --record end to end: the GIF's frames are the pages a headless run of the same script shows.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/png.h"
+#include "support/gif_frames.h"
+
+namespace {
+
+using torvel::platform::Page;
+using torvel::platform::PictureAspect;
+
+std::string temp(const std::string& name) {
+  return ::testing::TempDir() + "record_test_" + std::to_string(::getpid()) + "_" + name;
+}
+
+int torvel(const std::string& args) {
+  const std::string command = std::string(TORVEL_BINARY) + " " + args + " </dev/null";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::vector<std::uint8_t> picture(const Page& page, PictureAspect aspect) {
+  const auto size = torvel::platform::pictureSize(aspect);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
+  for (int y = 0; y < size.height; ++y) {
+    torvel::platform::pictureRow(page, aspect, y, 0, size.width,
+                                 out.data() + static_cast<std::size_t>(y) * size.width);
+  }
+  return out;
+}
+
+// The page on view at each look at the keyboard of "{enter}{wait N}": the title, then step
+// after step, each from a headless capture of a run that ends there.
+std::vector<Page> shownPages(int steps) {
+  std::vector<Page> pages;
+  const std::string png = temp("shown.png");
+  for (int n = -1; n <= steps; ++n) {
+    const std::string keys = n < 0 ? "" : "{enter}{wait " + std::to_string(n) + "}";
+    EXPECT_EQ(torvel("--headless --keys '" + keys + "' --capture " + png), 0);
+    auto page = torvel::platform::readPagePng(png);
+    EXPECT_TRUE(page.has_value());
+    if (page) pages.push_back(*page);
+  }
+  std::remove(png.c_str());
+  return pages;
+}
+
+TEST(Record, EveryFrameIsThePageAHeadlessRunShows) {
+  constexpr int kSteps = 30;
+  const std::vector<Page> shown = shownPages(kSteps);
+  ASSERT_EQ(shown.size(), kSteps + 2u);
+  // Pages that stay the same from one look to the next make one frame.
+  std::vector<const Page*> expected;
+  for (const Page& page : shown) {
+    if (expected.empty() || !(*expected.back() == page)) expected.push_back(&page);
+  }
+  for (const PictureAspect aspect : {PictureAspect::square, PictureAspect::fourThree}) {
+    SCOPED_TRACE(aspect == PictureAspect::square ? "1:1" : "4:3");
+    const std::string gif = temp("run.gif");
+    ASSERT_EQ(torvel("--headless --keys '{enter}{wait " + std::to_string(kSteps) + "}' --record " +
+                     gif + (aspect == PictureAspect::square ? "" : " --picture-aspect 4:3")),
+              0);
+    const auto read = torvel::testing::readGif(gif);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->frames.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(read->frames[i], picture(*expected[i], aspect)) << "frame " << i;
+    }
+    // The title's wait and each look of the main cycle last one step at 60 a second.
+    EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0),
+              (kSteps + 2) * 100 / 60);
+    std::remove(gif.c_str());
+  }
+}
+
+TEST(Record, DelaysFollowTheSpeedAndAnErrorStopEndsTheRecordingToo) {
+  const std::string gif = temp("stop.gif");
+  // Two steps, then a mass ratio of 40 stops the program with error 11 at the next step.
+  EXPECT_EQ(torvel("--headless --speed 25 --keys '{enter}{wait 2}40{enter}' --record " + gif +
+                   " 2>/dev/null"),
+            11);
+  const auto read = torvel::testing::readGif(gif);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_GE(read->frames.size(), 4u);
+  for (const int delay : read->delays) EXPECT_EQ(delay % 4, 0);  // 25 steps a second
+  std::remove(gif.c_str());
+}
+
+TEST(Record, AtFourToThreeStarOnesDiscIsRound) {
+  // The first page that shows a step: star 1's disc, the light blue one, around (420, 82).
+  const std::string png = temp("round.png");
+  ASSERT_EQ(torvel("--headless --keys '{enter}{wait 2}' --picture-aspect 4:3 --capture " + png), 0);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0);
+  ASSERT_EQ(image.width, 1280u);
+  ASSERT_EQ(image.height, 960u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  // Colour 9 (85, 85, 255) as an index, the rest 0.
+  std::vector<std::uint8_t> big(1280 * 960);
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    const png_byte* p = &rgb[i * 3];
+    big[i] = p[0] == 85 && p[1] == 85 && p[2] == 255 ? 9 : 0;
+  }
+  // The disc: every pixel of colour 9 joined to the one at the disc's centre.
+  int left = 1280, right = -1, top = 960, bottom = -1;
+  std::vector<std::pair<int, int>> todo{{840, 225}};
+  std::vector<bool> seen(big.size(), false);
+  ASSERT_EQ(big[225 * 1280 + 840], 9);
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x < 0 || x >= 1280 || y < 0 || y >= 960) continue;
+    const std::size_t i = static_cast<std::size_t>(y) * 1280 + x;
+    if (seen[i] || big[i] != 9) continue;
+    seen[i] = true;
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+    todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+  }
+  const int width = right - left + 1, height = bottom - top + 1;
+  EXPECT_GT(width, 100);
+  EXPECT_LE(std::abs(width - height), 1) << width << " x " << height;
+  std::remove(png.c_str());
+}
+
+}  // namespace

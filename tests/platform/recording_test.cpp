@@ -1,0 +1,174 @@
+// GIF recordings and the window's picture keys, on pages made by hand.
+#include "platform/recording.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <set>
+
+#include "platform/png.h"
+#include "support/gif_frames.h"
+
+namespace torvel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("recording_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string file(const std::string& name) const { return (dir / name).string(); }
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) out.insert(entry.path().filename());
+    return out;
+  }
+  static OutputTarget target(const std::string& path) {
+    return std::get<OutputTarget>(checkOutput(path));
+  }
+  // A page with a block of `colour` at (x, y).
+  static Page page(int x, int y, std::uint8_t colour) {
+    Page p;
+    for (int dy = 0; dy < 10; ++dy)
+      for (int dx = 0; dx < 12; ++dx) p.row(y + dy)[static_cast<std::size_t>(x + dx)] = colour;
+    return p;
+  }
+  static std::vector<std::uint8_t> picture(const Page& p, PictureAspect aspect) {
+    const PictureSize size = pictureSize(aspect);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
+    for (int y = 0; y < size.height; ++y) {
+      pictureRow(p, aspect, y, 0, size.width,
+                 out.data() + static_cast<std::size_t>(y) * size.width);
+    }
+    return out;
+  }
+  fs::path dir;
+};
+
+TEST_F(RecordingTest, FramesReadBackAsThePagesWithDelaysThatCarryTheirRemainder) {
+  const std::vector<Page> pages = {page(0, 0, 9), page(300, 200, 12), page(300, 200, 12),
+                                   page(628, 340, 15), page(5, 100, 3)};
+  for (const PictureAspect aspect : {PictureAspect::square, PictureAspect::fourThree}) {
+    SCOPED_TRACE(aspect == PictureAspect::square ? "1:1" : "4:3");
+    GifRecording gif(aspect, 60);
+    ASSERT_EQ(gif.open(target(file("a.gif"))), std::nullopt);
+    for (const Page& p : pages) gif.frame(p, 1);
+    ASSERT_EQ(gif.finish(), std::nullopt);
+    const auto read = testing::readGif(file("a.gif"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->width, pictureSize(aspect).width);
+    EXPECT_EQ(read->height, pictureSize(aspect).height);
+    EXPECT_TRUE(read->loops);
+    ASSERT_EQ(read->palette.size(), 16u);
+    EXPECT_EQ(read->palette[9].Blue, 255);
+    // The two equal pages make one frame shown for two steps. The frames end after 1, 3, 4 and
+    // 5 steps at 60 a second, at 1, 5, 6 and 8 hundredths with the remainders carried.
+    ASSERT_EQ(read->frames.size(), 4u);
+    EXPECT_EQ(read->delays, (std::vector<int>{1, 4, 1, 2}));
+    const Page* shown[] = {&pages[0], &pages[1], &pages[3], &pages[4]};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(read->frames[i], picture(*shown[i], aspect)) << i;
+    }
+  }
+}
+
+TEST(PictureAspect, FourToThreeRepeatsEveryRowTwoOrThreeTimes) {
+  int previous = -1, repeats = 0;
+  for (int y = 0; y < 960; ++y) {
+    const int row = pageRowOf(PictureAspect::fourThree, y);
+    EXPECT_EQ(firstPictureRow(PictureAspect::fourThree, row) <= y, true);
+    if (row == previous) {
+      ++repeats;
+      continue;
+    }
+    EXPECT_EQ(row, previous + 1) << y;  // no row is lost
+    if (previous >= 0) {
+      EXPECT_TRUE(repeats == 2 || repeats == 3) << previous << ": " << repeats;
+    }
+    EXPECT_EQ(firstPictureRow(PictureAspect::fourThree, row), y);
+    previous = row;
+    repeats = 1;
+  }
+  EXPECT_EQ(previous, kPageHeight - 1);
+  EXPECT_EQ(firstPictureRow(PictureAspect::fourThree, kPageHeight), 960);
+}
+
+TEST_F(RecordingTest, DelaysFollowTheSpeedOnAverage) {
+  // One hundred differing pages: the delays add up to the run's length at every speed, also
+  // above 100 steps a second, where pages shown less than a hundredth merge into the next.
+  for (const int speed : {1, 7, 30, 60, 0, 100, 250}) {
+    SCOPED_TRACE(speed);
+    GifRecording gif(PictureAspect::square, speed);
+    ASSERT_EQ(gif.open(target(file("s.gif"))), std::nullopt);
+    for (int i = 0; i < 100; ++i)
+      gif.frame(page(i * 6, 10, static_cast<std::uint8_t>(1 + i % 15)), 1);
+    ASSERT_EQ(gif.finish(), std::nullopt);
+    const auto read = testing::readGif(file("s.gif"));
+    ASSERT_TRUE(read.has_value());
+    const int rate = speed == 0 ? 60 : speed;
+    EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0), 100 * 100 / rate);
+    if (rate <= 100) {
+      EXPECT_EQ(read->frames.size(), 100u);
+    }
+    for (const int delay : read->delays) EXPECT_GT(delay, 0);
+    // The last frame is the last page whatever was merged.
+    EXPECT_EQ(read->frames.back(), picture(page(99 * 6, 10, 1 + 99 % 15), PictureAspect::square));
+  }
+}
+
+TEST_F(RecordingTest, TheKeysNameNewFilesAndNeverReplaceOne) {
+  RecordingOptions options;
+  options.pictureDir = dir.string();
+  options.now = [] { return std::time_t{1'800'000'000}; };
+  Recorder recorder(options);
+  const std::string first = recorder.freshName(".png");
+  EXPECT_EQ(fs::path(first).parent_path(), dir);
+  const std::string stem = fs::path(first).stem().string();
+  ASSERT_EQ(stem.size(), std::string("torvel-YYYYMMDD-HHMMSS").size()) << stem;
+  EXPECT_EQ(stem.rfind("torvel-20", 0), 0u);
+
+  std::ofstream(first) << "somebody's picture";
+  const Page shown = page(100, 100, 14);
+  recorder.hotkey(Hotkey::screenshot, shown);
+  recorder.hotkey(Hotkey::screenshot, shown);
+  EXPECT_EQ(std::ifstream(first).rdbuf() != nullptr, true);
+  std::stringstream kept;
+  kept << std::ifstream(first).rdbuf();
+  EXPECT_EQ(kept.str(), "somebody's picture");
+  const std::string second = dir / (stem + "-2.png"), third = dir / (stem + "-3.png");
+  std::string error;
+  EXPECT_FALSE(readPagePng(second, &error).has_value());  // 4:3: not a 640 x 350 page
+  EXPECT_NE(error.find("1280 x 960"), std::string::npos) << error;
+  EXPECT_TRUE(fs::exists(third));
+
+  // A recording by the keys: started, fed, stopped, published under a new name.
+  EXPECT_FALSE(recorder.recording());
+  recorder.hotkey(Hotkey::toggleRecording, shown);
+  EXPECT_TRUE(recorder.recording());
+  recorder.frame(page(200, 100, 10), 1);
+  recorder.hotkey(Hotkey::toggleRecording, page(200, 100, 10));
+  EXPECT_FALSE(recorder.recording());
+  const auto gif = testing::readGif(dir / (stem + ".gif"));
+  ASSERT_TRUE(gif.has_value());
+  EXPECT_EQ(gif->frames.size(), 2u);
+  EXPECT_EQ(gif->width, 1280);
+
+  // One that runs when the program stops is published too.
+  recorder.hotkey(Hotkey::toggleRecording, shown);
+  recorder.finish();
+  EXPECT_FALSE(recorder.recording());
+  EXPECT_TRUE(fs::exists(dir / (stem + "-2.gif")));
+  EXPECT_TRUE(recorder.problems().empty());
+  EXPECT_EQ(names().size(), 5u);
+}
+
+}  // namespace
+}  // namespace torvel::platform
