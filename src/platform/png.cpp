@@ -40,6 +40,28 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
 
 void onPngFlush(png_structp) {}
 
+// libpng's part of the encoding; its errors jump back here. Kept apart from the preparation so
+// that nothing the jump could leave stale lives beside the setjmp.
+bool writeImage(png_structp png, png_infop info, OutputFile* file, PictureSize size,
+                png_colorp palette, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, file, onPngWrite, onPngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
+               static_cast<png_uint_32>(size.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, static_cast<int>(kPalette.size()));
+  // Row filters do not help indexed images; leaving them out keeps captures fast.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 // Encodes page into file; on failure leaves libpng's reason in state->message.
 bool encode(OutputFile& file, const Page& page, PictureAspect aspect, std::vector<png_byte>& pixels,
             WriteState* state) {
@@ -73,22 +95,7 @@ bool encode(OutputFile& file, const Page& page, PictureAspect aspect, std::vecto
       rows[static_cast<std::size_t>(y)] = row;
     }
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &file, onPngWrite, onPngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
-               static_cast<png_uint_32>(size.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, static_cast<int>(kPalette.size()));
-  // Row filters do not help indexed images; leaving them out keeps captures fast.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return writeImage(png, info, &file, size, palette, rows.data());
 }
 
 }  // namespace

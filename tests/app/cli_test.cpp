@@ -19,6 +19,7 @@
 #include "platform/png.h"
 #include "screen/error_line.h"
 #include "support/gif_frames.h"
+#include "support/torvel_command.h"
 
 extern char** environ;
 
@@ -253,7 +254,7 @@ Result bash(const std::string& line) {
 }
 
 TEST(Cli, FailedWritesAreSaidAndAReaderThatLeavesEndsTheExportQuietly) {
-  const std::string program = TORVEL_BINARY;
+  const std::string program = torvel::testing::torvelCommandLine();
   // The shell opens /dev/full; the program only writes to its standard output.
   const Result full = bash(program + " curve --passes 20 >/dev/full");
   EXPECT_EQ(full.status, 1);

@@ -13,6 +13,7 @@
 #include "platform/picture.h"
 #include "platform/png.h"
 #include "support/gif_frames.h"
+#include "support/torvel_command.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string temp(const std::string& name) {
 }
 
 int torvel(const std::string& args) {
-  const std::string command = std::string(TORVEL_BINARY) + " " + args + " </dev/null";
+  const std::string command = torvel::testing::torvelCommandLine() + " " + args + " </dev/null";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
