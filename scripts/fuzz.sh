@@ -20,7 +20,7 @@ done
 
 targets=(number_reader number_format decimal text_console key_script program ext)
 build="$root/build/fuzz"
-jobs="$(nproc)"
+jobs="${TORVEL_JOBS:-$(nproc)}"
 
 echo "== fuzz build (clang, $build)"
 (cd "$root" && cmake --preset fuzz >/dev/null)

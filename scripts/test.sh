@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
-# benchmarks once (as a smoke run), a build with the software arithmetic and one where long
-# double is double, each compared with it, an ARM64 build run under qemu-user and compared with
-# it, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
-# Installs missing Debian packages first. TORVEL_JOBS sets the parallel jobs (default: all cores).
+# web page against it in headless Chromium, the benchmarks once (as a smoke run), a build with
+# the software arithmetic and one where long double is double, each compared with it, an ARM64
+# build run under qemu-user and compared with it, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzzers. Installs missing Debian packages first.
+# TORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${TORVEL_JOBS:-$(nproc)}"
@@ -28,6 +29,8 @@ cmake --preset test >/dev/null
 cmake --build --preset test -j"$jobs"
 echo "== tests"
 ctest --preset test -j"$jobs"
+echo "== the web page in headless Chromium"
+"$root/scripts/test-web.sh" "$root/build/test/torvel"
 echo "== benchmarks (smoke run)"
 "$root/build/test/torvel_bench" --benchmark_min_time=0.01 >/dev/null
 echo "== static analysis"

@@ -11,7 +11,7 @@ if [[ ! -f "$build/compile_commands.json" ]]; then
 fi
 log="$(mktemp "${TMPDIR:-/tmp}/torvel-tidy.XXXXXX")"
 trap 'rm -f "$log"' EXIT
-if ! run-clang-tidy -p "$build" -quiet -j "$(nproc)" "^$root/(src|tools)/" >"$log" 2>&1; then
+if ! run-clang-tidy -p "$build" -quiet -j "${TORVEL_JOBS:-$(nproc)}" "^$root/(src|tools)/" >"$log" 2>&1; then
   grep -E 'warning:|error:' "$log" | sort -u >&2 || cat "$log" >&2
   echo "torvel: clang-tidy found problems (above)" >&2
   exit 1

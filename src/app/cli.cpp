@@ -121,6 +121,13 @@ int runInteractive(const RunOptions& options) {
     }
     script = std::get<platform::KeyScript>(std::move(parsed));
   }
+#ifndef TORVEL_HAVE_PICTURES
+  // The WebAssembly build (the Node command) has neither libpng nor libgif.
+  if (!options.capture.empty() || !options.record.empty()) {
+    return usageError(std::string("this build writes no pictures: ") +
+                      (options.capture.empty() ? "--record" : "--capture") + " is not available");
+  }
+#endif
   // Every output is checked before anything runs, and no two may name the same file.
   std::vector<platform::OutputTarget> outputs;
   std::vector<std::string> outputNames;

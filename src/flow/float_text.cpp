@@ -5,7 +5,10 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+
+#include "numeric/bit_cast.h"
 
 namespace torvel {
 namespace {
@@ -24,6 +27,17 @@ constexpr std::array<U128, kMaxPow5 + 1> kPow5 = [] {
 }();
 // Up to 5^17 a float's significand times the power fits in 64 bits.
 constexpr int kMaxPow5In64 = 17;
+
+// The general conversion with nine significant digits, into `room` characters. A standard
+// library without the floating-point to_chars (emscripten's) has printf's, which is exact too.
+char* writeGeneral9(char* out, std::size_t room, double v) {
+#ifdef __cpp_lib_to_chars
+  return std::to_chars(out, out + room, v, std::chars_format::general, 9).ptr;
+#else
+  const int n = std::snprintf(out, room, "%.9g", v);
+  return out + n;
+#endif
+}
 
 // How the part of a scaled value after its whole part compares with one half.
 enum class Rest { zero, belowHalf, half, aboveHalf };
@@ -160,7 +174,7 @@ char* roundAndLayOut(char* out, std::uint64_t whole, Rest rest, int k) {
 }  // namespace
 
 char* writeFloat9(char* out, float v) {
-  const auto bits = std::bit_cast<std::uint32_t>(v);
+  const auto bits = bitCast<std::uint32_t>(v);
   if ((bits >> 31) != 0) *out++ = '-';
   const std::uint32_t biased = bits >> 23 & 0xFF, fraction = bits & 0x7FFFFF;
   if (biased == 0xFF) {
@@ -180,16 +194,14 @@ char* writeFloat9(char* out, float v) {
   Rest rest = Rest::zero;
   if (!scale(m, e, 8 - k, whole, rest)) {
     // Below 1e-36: the general conversion, which is exact too.
-    const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFF);
-    return std::to_chars(out, out + kFloat9Room - 1, static_cast<double>(magnitude),
-                         std::chars_format::general, 9)
-        .ptr;
+    const float magnitude = bitCast<float>(bits & 0x7FFFFFFF);
+    return writeGeneral9(out, kFloat9Room - 1, static_cast<double>(magnitude));
   }
   return roundAndLayOut(out, whole, rest, k);
 }
 
 char* writeDouble9(char* out, double v) {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const auto bits = bitCast<std::uint64_t>(v);
   const std::uint64_t biased = bits >> 52 & 0x7FF, fraction = bits & 0xFFFFFFFFFFFFF;
   if (biased != 0x7FF && (biased != 0 || fraction != 0)) {
     // The value is m * 2^e, and 10^k <= |value| < 2 * 10^(k + 1).
@@ -209,7 +221,7 @@ char* writeDouble9(char* out, double v) {
     }
   }
   // Everything else, zeros, infinities and NaNs included: the general conversion.
-  return std::to_chars(out, out + kFloat9Room, v, std::chars_format::general, 9).ptr;
+  return writeGeneral9(out, kFloat9Room, v);
 }
 
 }  // namespace torvel

@@ -314,11 +314,11 @@ Ext Ext::fromParts(bool negative, int exponent2, std::uint64_t significand) {
 }
 
 float Ext::toFloat() const {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(Access::narrow<24, 8>(*this)));
+  return bitCast<float>(static_cast<std::uint32_t>(Access::narrow<24, 8>(*this)));
 }
 
 double Ext::toDouble() const {
-  return std::bit_cast<double>(Access::narrow<53, 11>(*this));
+  return bitCast<double>(Access::narrow<53, 11>(*this));
 }
 
 #if defined(TORVEL_EXT_HAVE_X87)

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "numeric/bit_cast.h"
 #include "numeric/ext_config.h"
 
 #define TORVEL_EXT_SW_INCLUDED 1
@@ -20,8 +21,8 @@ class Ext {
  public:
   constexpr Ext() = default;
   // Exact conversions.
-  constexpr Ext(float v) : Ext(fromFloatBits(std::bit_cast<std::uint32_t>(v))) {}
-  constexpr Ext(double v) : Ext(fromDoubleBits(std::bit_cast<std::uint64_t>(v))) {}
+  constexpr Ext(float v) : Ext(fromFloatBits(bitCast<std::uint32_t>(v))) {}
+  constexpr Ext(double v) : Ext(fromDoubleBits(bitCast<std::uint64_t>(v))) {}
   constexpr Ext(int v) : Ext(static_cast<long long>(v)) {}
   constexpr Ext(long v) : Ext(static_cast<long long>(v)) {}
   constexpr Ext(long long v)

@@ -197,11 +197,13 @@ void traceEllipse(std::uint16_t a, std::uint16_t b, Visit visit) {
 
 }  // namespace
 
+// The stores are written before they are read: left uninitialised, as
+// std::make_unique_for_overwrite leaves them (which emscripten's library lacks).
 GraphicsSurface::GraphicsSurface(platform::Platform& platform, std::size_t seedCapacity)
     : platform_(platform),
-      seeds_(std::make_unique_for_overwrite<Seed[]>(seedCapacity)),
+      seeds_(new Seed[seedCapacity]),
       seedCapacity_(seedCapacity),
-      runs_(std::make_unique_for_overwrite<Run[]>(kMaxFillRuns)) {}
+      runs_(new Run[kMaxFillRuns]) {}
 
 void GraphicsSurface::requireMode() const {
   if (!modeSelected_) num::raise(ErrorCode::invalidArgument);

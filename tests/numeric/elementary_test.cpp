@@ -132,7 +132,7 @@ bool sameBits(Ext a, Ext b) {
 
 // Distance of the exact f(x) from the nearest rounding boundary (midpoint between two Ext
 // values), in units in the last place of the result: how hard x is to round.
-double boundaryDistance(Function f, Ext x) {
+[[maybe_unused]] double boundaryDistance(Function f, Ext x) {
   Mpfr in(64), exact(256), scaled(256);
   in.set(x);
   switch (f) {

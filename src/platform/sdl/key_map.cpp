@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/sdl/cp437.h"
+#include "platform/cp437.h"
 
 namespace torvel::platform::sdl {
 namespace {

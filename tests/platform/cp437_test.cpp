@@ -1,10 +1,10 @@
-#include "platform/sdl/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace torvel::platform::sdl {
+namespace torvel::platform {
 namespace {
 
 // Codes 128..255 by Unicode code point, in order.
@@ -95,4 +95,4 @@ INSTANTIATE_TEST_SUITE_P(Texts, Utf8Decoding,
                          });
 
 }  // namespace
-}  // namespace torvel::platform::sdl
+}  // namespace torvel::platform

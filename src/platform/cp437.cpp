@@ -1,10 +1,10 @@
-#include "platform/sdl/cp437.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace torvel::platform::sdl {
+namespace torvel::platform {
 namespace {
 
 // Codes 128 to 255 in order: accented Latin letters, currency and punctuation, the shades
@@ -212,4 +212,4 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace torvel::platform::sdl
+}  // namespace torvel::platform

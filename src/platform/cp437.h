@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace torvel::platform::sdl {
+namespace torvel::platform {
 
 // The character of code 128..255.
 char32_t unicodeFromCp437(std::uint8_t code);
@@ -18,4 +18,4 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c);
 // The characters of a UTF-8 text; an ill-formed sequence is skipped.
 std::vector<char32_t> decodeUtf8(std::string_view text);
 
-}  // namespace torvel::platform::sdl
+}  // namespace torvel::platform

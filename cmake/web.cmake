@@ -1,0 +1,44 @@
+# The browser page and the Node curve command, built by emscripten (scripts/web.sh).
+#
+# The page is static files: index.html, its script and style, and the program as torvel.js
+# with torvel.wasm. They are copied into TORVEL_WEB_OUTPUT, a folder any web server can
+# serve as it is, from any sub-folder. No emscripten ports are used: they download at build
+# time.
+
+set(TORVEL_WEB_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site CACHE PATH
+  "Where the servable files of the page go")
+
+add_library(torvel_web_platform STATIC src/platform/web/web_platform.cpp
+  src/platform/sdl/pacing.cpp)
+target_link_libraries(torvel_web_platform PUBLIC torvel_dom_keys torvel_platform PRIVATE torvel_warnings)
+
+# The program's blocking waits become asynchronous through Asyncify; the run-time errors and
+# the session's end are C++ exceptions, which need emscripten's exception support.
+set(torvel_web_link_options -fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+add_executable(torvel_page src/app/web/main.cpp)
+target_link_libraries(torvel_page PRIVATE torvel_app torvel_web_platform torvel_warnings)
+target_link_options(torvel_page PRIVATE ${torvel_web_link_options} -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createTorvel -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=callMain -sINVOKE_RUN=0)
+set_target_properties(torvel_page PROPERTIES OUTPUT_NAME torvel SUFFIX .js)
+
+# `torvel curve` (and the headless mode) under Node, with the machine's files.
+add_executable(torvel_node src/app/main.cpp)
+target_link_libraries(torvel_node PRIVATE torvel_app torvel_warnings)
+target_link_options(torvel_node PRIVATE ${torvel_web_link_options} -sENVIRONMENT=node
+  -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(torvel_node PROPERTIES OUTPUT_NAME torvel-curve SUFFIX .js)
+
+set(torvel_site_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.css)
+add_custom_target(torvel_site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVEL_WEB_OUTPUT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${torvel_site_sources}
+          $<TARGET_FILE:torvel_page> $<TARGET_FILE_DIR:torvel_page>/torvel.wasm
+          $<TARGET_FILE:torvel_node> $<TARGET_FILE_DIR:torvel_node>/torvel-curve.wasm
+          ${TORVEL_WEB_OUTPUT}
+  DEPENDS torvel_page torvel_node ${torvel_site_sources}
+  COMMENT "Putting the page together in ${TORVEL_WEB_OUTPUT}")

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The README's figures of the web page: builds it, then measures load to title and the step
+# rate in headless Chromium (tests/web/measure.mjs). Run scripts/test-web.sh once first: it
+# installs the pinned npm packages into build/web-test.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/web.sh" "$root/build/web" >/dev/null
+if [[ ! -d "$root/build/web-test/node_modules/puppeteer-core" ]]; then
+  echo "torvel: run scripts/test-web.sh once first (it installs puppeteer-core)" >&2
+  exit 1
+fi
+cp "$root/tests/web/measure.mjs" "$root/build/web-test/"
+cd "$root/build/web-test" && node measure.mjs "$root/build/web"
+for f in "$root"/build/web/*; do
+  printf '%-20s %8d bytes, %8d gzip -9\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
+done

@@ -1,0 +1,353 @@
+// The web page around TORVEL: the canvas and its scaling, the key events, the bell, the
+// buttons, the address parameters and window.torvel. The program itself (torvel.js and
+// torvel.wasm) calls the host object below through its browser backend.
+'use strict';
+(function () {
+  const PAGE_W = 640;
+  const PAGE_H = 350;
+  const PAGE_BYTES = PAGE_W * PAGE_H;
+  const PALETTE = [
+    [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+    [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+    [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+  ];
+  const BEEP_HZ = 800;
+  const BEEP_SECONDS = 0.25;
+
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const statusLine = document.getElementById('status');
+  const sound = document.getElementById('sound');
+  const endPanel = document.getElementById('end');
+
+  // Colour numbers through the palette into this 640 x 350 canvas; enlarged a whole number of
+  // times pixel by pixel into `sharp`, then smoothly to the letterboxed size on the screen.
+  const source = document.createElement('canvas');
+  source.width = PAGE_W;
+  source.height = PAGE_H;
+  const sourceContext = source.getContext('2d');
+  const image = sourceContext.createImageData(PAGE_W, PAGE_H);
+  const imageWords = new Uint32Array(image.data.buffer);
+  const sharp = document.createElement('canvas');
+  const rgba = new Uint32Array(16);
+  {
+    const bytes = new Uint8Array(rgba.buffer);
+    PALETTE.forEach(([r, g, b], i) => bytes.set([r, g, b, 255], i * 4));
+  }
+
+  // The address parameters as name/value pairs, decoded, in order.
+  const args = [];
+  for (const [name, value] of new URLSearchParams(location.search)) args.push(name, value);
+
+  let square = false;
+  let run = null;  // the program now running, or the last one
+
+  const torvel = {
+    // The page on view as colour numbers, row by row; the last page shown once it has ended.
+    page() { return run ? run.page() : new Uint8Array(PAGE_BYTES); },
+    get steps() { return run ? run.steps : 0; },
+    ended: null,
+    // The session so far as a key script: what was typed and the empty steps between.
+    script() { return run ? run.script.join('') : ''; },
+    // Milliseconds from the page's start to the title waiting for Enter, and from the
+    // display's opening to the end of the run.
+    get titleMilliseconds() { return run ? run.titleMilliseconds : undefined; },
+    get runMilliseconds() { return run ? run.runMilliseconds : undefined; },
+    get paused() { return run ? Boolean(run.isPaused) : false; },
+  };
+  window.torvel = torvel;
+
+  function letterbox(w, h) {
+    const bw = PAGE_W;
+    const bh = square ? PAGE_H : PAGE_W * 3 / 4;
+    if (w <= 0 || h <= 0) return null;
+    let rw;
+    let rh;
+    if (w * bh >= h * bw) {
+      rh = h;
+      rw = Math.floor((h * bw + Math.floor(bh / 2)) / bh);
+    } else {
+      rw = w;
+      rh = Math.floor((w * bh + Math.floor(bw / 2)) / bw);
+    }
+    rw = Math.min(Math.max(rw, 1), w);
+    rh = Math.min(Math.max(rh, 1), h);
+    return { x: Math.floor((w - rw) / 2), y: Math.floor((h - rh) / 2), w: rw, h: rh };
+  }
+
+  function compose() {
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    const to = letterbox(canvas.width, canvas.height);
+    if (!to) return;
+    const fw = Math.max(1, Math.ceil(to.w / PAGE_W));
+    const fh = Math.max(1, Math.ceil(to.h / PAGE_H));
+    if (sharp.width !== PAGE_W * fw || sharp.height !== PAGE_H * fh) {
+      sharp.width = PAGE_W * fw;
+      sharp.height = PAGE_H * fh;
+    }
+    const sharpContext = sharp.getContext('2d');
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low';
+    context.drawImage(sharp, to.x, to.y, to.w, to.h);
+  }
+
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(stage.clientWidth * ratio));
+    const h = Math.max(1, Math.round(stage.clientHeight * ratio));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    compose();
+  }
+  new ResizeObserver(fitCanvas).observe(stage);
+
+  function showPage(bytes) {
+    for (let i = 0; i < PAGE_BYTES; ++i) imageWords[i] = rgba[bytes[i] & 15];
+    sourceContext.putImageData(image, 0, 0);
+    compose();
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {});
+    }
+    canvas.focus();
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  stage.addEventListener('mousedown', () => setTimeout(() => canvas.focus(), 0));
+
+  // The bell: a square wave, as the window's, started afresh by every bell.
+  let audio = null;
+  let tone = null;
+  function beep() {
+    if (!sound.checked) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    if (!audio) audio = new AudioContext();
+    if (audio.state === 'suspended') audio.resume().catch(() => {});
+    if (tone) tone.stop();
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = BEEP_HZ;
+    const t = audio.currentTime;
+    gain.gain.setValueAtTime(0, t);
+    gain.gain.linearRampToValueAtTime(0.15, t + 0.004);
+    gain.gain.setValueAtTime(0.15, t + BEEP_SECONDS - 0.004);
+    gain.gain.linearRampToValueAtTime(0, t + BEEP_SECONDS);
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start(t);
+    oscillator.stop(t + BEEP_SECONDS);
+    tone = oscillator;
+    oscillator.onended = () => { if (tone === oscillator) tone = null; };
+  }
+  sound.addEventListener('change', () => canvas.focus());
+
+  // How a key the program took is written in a key script.
+  const NAMED_SCANS = { 72: 'up', 80: 'down', 75: 'left', 77: 'right', 71: 'home', 79: 'end',
+    73: 'pgup', 81: 'pgdn', 82: 'ins', 83: 'del', 59: 'f1', 60: 'f2', 61: 'f3', 62: 'f4',
+    63: 'f5', 64: 'f6', 65: 'f7', 66: 'f8', 67: 'f9', 68: 'f10', 133: 'f11', 134: 'f12' };
+  const NAMED_CODES = { 13: '{enter}', 8: '{bs}', 9: '{tab}', 27: '{esc}', 123: '{{' };
+  function scriptItem(code, scan) {
+    if (code === 0) return NAMED_SCANS[scan] ? '{' + NAMED_SCANS[scan] + '}' : '{scan ' + scan + '}';
+    if (NAMED_CODES[code]) return NAMED_CODES[code];
+    if (code >= 32 && code <= 126) return String.fromCharCode(code);
+    return '{code ' + code + '}';
+  }
+
+  function Run() {
+    this.steps = 0;
+    this.script = [];
+    this.emptySteps = 0;
+    this.events = [];
+    this.wakers = [];
+    this.pages = null;  // the two pages' addresses and that of the visual page number
+    this.last = new Uint8Array(PAGE_BYTES);
+    this.over = false;
+    this.module = null;
+    this.ended = new Promise((resolve) => { this.resolveEnded = resolve; });
+  }
+  Run.prototype.shownBytes = function () {
+    if (!this.pages || !this.module) return null;
+    const heap = this.module.HEAPU8;
+    const visual = this.module.HEAP32[this.pages.visual >> 2];
+    const at = visual === 1 ? this.pages.page1 : this.pages.page0;
+    return heap.subarray(at, at + PAGE_BYTES);
+  };
+  Run.prototype.page = function () {
+    const shown = this.shownBytes();
+    return shown ? shown.slice() : this.last.slice();
+  };
+  Run.prototype.wake = function () {
+    const wakers = this.wakers;
+    this.wakers = [];
+    wakers.forEach((w) => w());
+  };
+  Run.prototype.finish = function (status, title, line, sentence) {
+    if (this.over) return;
+    this.over = true;
+    if (this.openedAt !== undefined) this.runMilliseconds = performance.now() - this.openedAt;
+    statusLine.textContent = title;
+    document.getElementById('end-title').textContent = title;
+    document.getElementById('end-line').textContent = line;
+    document.getElementById('end-line').hidden = line === '';
+    document.getElementById('end-sentence').textContent = sentence;
+    endPanel.hidden = false;
+    document.getElementById('again').focus();
+    this.wake();
+    this.resolveEnded(status);
+  };
+  Run.prototype.host = function () {
+    const self = this;
+    return {
+      configure(isSquare, mute) {
+        square = isSquare;
+        if (mute) sound.checked = false;
+        fitCanvas();
+      },
+      problems(text) {
+        self.finish(2, 'The address has parameters TORVEL cannot use', text.trimEnd(),
+          'Known: set=NAME=VALUE, keys=SCRIPT, speed=N, aspect=4:3 or 1:1, mute. ' +
+          'Start again runs without them.');
+        self.dropParameters = true;
+      },
+      open(page0, page1, visual) {
+        self.pages = { page0, page1, visual };
+        self.openedAt = performance.now();
+        statusLine.textContent = 'Running';
+      },
+      present() {
+        const shown = self.shownBytes();
+        if (shown) showPage(shown);
+      },
+      close() {
+        const shown = self.shownBytes();
+        if (shown) {
+          self.last = shown.slice();
+          showPage(self.last);
+        }
+        self.pages = null;
+      },
+      beep,
+      toggleFullscreen,
+      screenshot() {
+        source.toBlob((blob) => {
+          if (!blob) return;
+          const link = document.createElement('a');
+          link.href = URL.createObjectURL(blob);
+          link.download = 'torvel-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
+          link.click();
+          setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        }, 'image/png');
+      },
+      paused(on) {
+        self.isPaused = on;
+        statusLine.textContent = on ? 'Paused: press a key to go on' : 'Running';
+      },
+      stepped(empty) {
+        self.steps += 1;
+        if (empty) self.emptySteps += 1;
+      },
+      taken(code, scan, stop) {
+        if (self.emptySteps > 0) self.script.push('{wait ' + self.emptySteps + '}');
+        self.emptySteps = 0;
+        self.script.push(stop ? '{ctrl-break}' : scriptItem(code, scan));
+      },
+      takeEvent() { return self.events.shift(); },
+      waitFrame(due, early) {
+        return new Promise((resolve) => {
+          const tick = () => {
+            if (self.over || performance.now() >= due - early) resolve();
+            else requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+        });
+      },
+      sleep(ms) {
+        if (ms <= 0) {
+          return new Promise((resolve) => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve();
+            channel.port2.postMessage(0);
+          });
+        }
+        return new Promise((resolve) => setTimeout(resolve, ms));
+      },
+      waitEvent() {
+        if (self.titleMilliseconds === undefined) self.titleMilliseconds = performance.now();
+        if (self.events.length > 0) return Promise.resolve();
+        return new Promise((resolve) => self.wakers.push(resolve));
+      },
+      ended(status, errorLine, explanation, how) {
+        if (how === 'error') {
+          self.finish(status, 'TORVEL stopped', errorLine, explanation);
+        } else if (how === 'script') {
+          self.finish(status, 'The key script has ended',
+            '', 'Every key of keys= was typed; the page shows where the program then stood.');
+        } else if (how === 'break') {
+          self.finish(status, 'TORVEL has ended', '', 'Ctrl+Break stopped the program.');
+        } else {
+          self.finish(status, 'TORVEL has ended', '', 'The program was left at its closing screen.');
+        }
+      },
+    };
+  };
+
+  canvas.addEventListener('keydown', (e) => {
+    if (!run || run.over) return;
+    e.preventDefault();
+    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+    run.events.push({
+      kind: e.repeat ? 2 : 1, code: e.code || '', key: e.key || '',
+      shift: e.shiftKey ? 1 : 0, ctrl: e.ctrlKey ? 1 : 0, alt: e.altKey ? 1 : 0,
+      altGraph: e.getModifierState('AltGraph') ? 1 : 0,
+      numLock: e.getModifierState('NumLock') ? 1 : 0,
+    });
+    run.wake();
+  });
+  canvas.addEventListener('keyup', (e) => {
+    if (!run || run.over) return;
+    run.events.push({ kind: 3, code: e.code || '', key: e.key || '', shift: 0, ctrl: 0, alt: 0,
+      altGraph: 0, numLock: 0 });
+    run.wake();
+  });
+
+  function start(parameters) {
+    endPanel.hidden = true;
+    statusLine.textContent = 'Loading…';
+    const current = new Run();
+    run = current;
+    torvel.ended = current.ended;
+    // The canvas takes the keyboard at once: keys typed while the program loads wait for it.
+    canvas.focus();
+    const loadStart = performance.now();
+    createTorvel({
+      torvelHost: current.host(),
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => current.finish(1, 'TORVEL stopped unexpectedly', String(what), ''),
+    }).then((module) => {
+      current.module = module;
+      torvel.loadMilliseconds = performance.now() - loadStart;
+      canvas.focus();
+      module.callMain(parameters);
+    }, (error) => {
+      current.finish(1, 'TORVEL could not be loaded', String(error),
+        'The page needs a browser with WebAssembly, served over http(s).');
+    });
+  }
+
+  document.getElementById('again').addEventListener('click', () => {
+    start(run && run.dropParameters ? [] : args);
+  });
+  fitCanvas();
+  start(args);
+})();

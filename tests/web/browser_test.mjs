@@ -1,0 +1,532 @@
+// The web page in a real browser (headless Chromium), against the native program.
+//
+//   node browser_test.mjs --site build/web --torvel build/test/torvel --work DIR
+//
+// Serves the page from a sub-folder of a server bound to 127.0.0.1, and checks:
+// - for a table of key scripts, given as ?keys= and typed as real key events, the page read
+//   back from window.torvel.page() equals the native --headless --capture of the same script,
+//   pixel for pixel (the typed session's own key script, with the steps the browser really
+//   waited, drives the native run);
+// - torvel curve under Node writes the native CSV byte for byte, for a table of parameter sets;
+// - at 4:3 the stars' discs look round on the screen, with square pixels they look flat;
+// - ?set= start parameters give the native run with the same --set options, pixel for pixel;
+// - the ends: the error line and the closing shown on the page, Start again, bad parameters.
+// Prints the figures of the run (load to title, unpaced step rate) at the end.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : fallback;
+};
+const site = path.resolve(option('--site', 'build/web'));
+const native = path.resolve(option('--torvel', 'build/test/torvel'));
+const work = fs.mkdtempSync(path.join(option('--work', os.tmpdir()), 'torvel-web-'));
+const browserPath = option('--browser', '/usr/bin/chromium');
+
+const PALETTE = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+  [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+
+// The key scripts of the pixel comparison. Each ends where the page stands still: at a prompt
+// waiting for typing, or at the program's end.
+const SCRIPTS = [
+  { name: 'title screen', keys: '' },
+  { name: 'title with typing', keys: 'abc' },
+  { name: 'inclination prompt', keys: '{enter}{wait 30}1' },
+  { name: 'new inclination, then the eccentricity prompt', keys: '{enter}{wait 20}185{enter}{wait 40}3' },
+  { name: 'a value edited with backspace', keys: '{enter}{wait 10}20.3{bs}{bs}45' },
+  { name: 'radii and eccentricity', keys: '{enter}{wait 5}50.35{enter}{wait 5}30.4{enter}{wait 60}6' },
+  { name: 'the closing screen', keys: '{enter}{wait 25}x' },
+  { name: 'the end after the closing screen', keys: '{enter}{wait 3}X{enter}' },
+  { name: 'an error stop', keys: '{enter}{wait 2}40{enter}' },
+  { name: 'keys without a character in the cycle', keys: '{enter}{wait 5}{f1}{wait 5}{up}{wait 5}7' },
+  { name: 'a Ctrl+Break in the cycle', keys: '{enter}{wait 10}{ctrl-break}{wait 5}1' },
+  { name: 'Tab, Escape and a Ctrl key at a prompt', keys: '{enter}{wait 4}2{tab}{esc}' },
+];
+
+// Start parameters given as ?set=, each with the keys that follow them.
+const SETS = [
+  { name: 'at the title', sets: ['inclination=85'], keys: '' },
+  { name: 'on the plot', sets: ['inclination=85'], keys: '{enter}{wait 60}' },
+  { name: 'an eccentric orbit at its prompt', sets: ['eccentricity=0.3', 'periapsis=45'], keys: '{enter}{wait 90}3' },
+  { name: 'the same name twice, the last one counts', sets: ['inclination=70', 'inclination=88'],
+    keys: '{enter}{wait 60}', orderShows: true },
+  { name: 'star 2 made the larger', sets: ['radius1=0.2', 'radius2=0.4', 'luminosity1=0.3'], keys: '{enter}{wait 60}' },
+  { name: 'a value then typed over', sets: ['mass-ratio=0.2'], keys: '{enter}{wait 20}40.5{enter}{wait 40}' },
+  { name: 'a mass ratio of 0, an error stop', sets: ['mass-ratio=0'], keys: '{enter}{wait 5}' },
+];
+
+const CURVES = [
+  [],
+  ['--set', 'inclination=85'],
+  ['--set', 'eccentricity=0.3', '--set', 'periapsis=45'],
+  ['--set', 'radius1=0.3', '--set', 'radius2=0.25', '--passes', '2'],
+  ['--set', 'mass-ratio=0.2', '--set', 'luminosity1=0.7'],
+  ['--set', 'inclination=90', '--set', 'radius1=0.45', '--set', 'radius2=0.45'],
+  ['--set', 'eccentricity=0.9', '--set', 'periapsis=270', '--set', 'inclination=88'],
+  ['--set', 'mass-ratio=0'],
+];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures += 1;
+}
+
+// ---- the native side
+// A 640 x 350 picture as colour numbers (-1 for a colour outside the palette).
+function colourNumbers(picture) {
+  const page = new Int8Array(640 * 350).fill(-1);
+  if (picture.width !== 640 || picture.height !== 350) return page;
+  const d = picture.data;
+  for (let i = 0; i < page.length; ++i) {
+    page[i] = PALETTE.findIndex(([r, g, b]) => d[i * 4] === r && d[i * 4 + 1] === g && d[i * 4 + 2] === b);
+  }
+  return page;
+}
+
+// The native --headless --capture of a key script; `options` come before the script's.
+function nativeCapture(keys, options = []) {
+  const png = path.join(work, `native-${Date.now()}-${Math.random().toString(36).slice(2)}.png`);
+  const r = spawnSync(native, ['--headless', ...options, '--keys', keys, '--capture', png], { encoding: 'utf8' });
+  const page = colourNumbers(PNG.sync.read(fs.readFileSync(png)));
+  fs.rmSync(png);
+  return { page, status: r.status, err: r.stderr };
+}
+
+function differences(a, b) {
+  let n = 0;
+  let first = null;
+  for (let i = 0; i < 640 * 350; ++i) {
+    if (a[i] !== b[i]) {
+      if (first === null) first = `first at x ${i % 640}, y ${Math.floor(i / 640)}: ${a[i]} vs ${b[i]}`;
+      n += 1;
+    }
+  }
+  return n === 0 ? '' : `${n} pixels differ, ${first}`;
+}
+
+// ---- the server: build/web under /some/folder/, nothing else
+function serve() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+    '.wasm': 'application/wasm' };
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const prefix = '/classes/astronomy/torvel/';
+    let name = url.pathname.startsWith(prefix) ? url.pathname.slice(prefix.length) : null;
+    if (name === '') name = 'index.html';
+    if (name === null || name.includes('/') || name.startsWith('.') ||
+        !fs.existsSync(path.join(site, name))) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    res.end(fs.readFileSync(path.join(site, name)));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    resolve({ server, base: `http://127.0.0.1:${server.address().port}/classes/astronomy/torvel/` });
+  }));
+}
+
+// ---- the browser side
+// Opens the page and waits until the program is ready for typing (the title waits for its
+// Enter) or has ended. `beforeLoad` runs in the page before its own scripts.
+async function open(browser, base, query, viewport = { width: 1000, height: 800 }, beforeLoad = null) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(base + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => Boolean(window.torvel && window.torvel.ended) &&
+    (window.torvel.titleMilliseconds !== undefined || !document.getElementById('end').hidden));
+  return { page, problems };
+}
+
+const pageOf = async (page) => Uint8Array.from(await page.evaluate(() => Array.from(window.torvel.page())));
+
+// Waits until the program stands still at a prompt (no steps for a while) or has ended.
+async function settle(page) {
+  let last = -1;
+  for (let i = 0; i < 200; ++i) {
+    const now = await page.evaluate(() => window.torvel.steps + ':' + window.torvel.script());
+    const over = await page.evaluate(() => document.getElementById('end').hidden === false);
+    if (over || now === last) return;
+    last = now;
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  throw new Error('the program did not come to rest');
+}
+
+// Types a key script as real key events: each key after the one before was taken, each wait
+// as at least that many steps of the program.
+const NAMED = { enter: 'Enter', bs: 'Backspace', tab: 'Tab', esc: 'Escape', up: 'ArrowUp',
+  down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
+  pgup: 'PageUp', pgdn: 'PageDown', ins: 'Insert', del: 'Delete' };
+for (let i = 1; i <= 12; ++i) NAMED['f' + i] = 'F' + i;
+async function typeScript(page, keys) {
+  const items = keys.match(/\{[^}]*\}|./g) || [];
+  for (const item of items) {
+    const taken = await page.evaluate(() => window.torvel.script().length);
+    const wait = /^\{wait (\d+)\}$/.exec(item);
+    if (wait) {
+      const from = await page.evaluate(() => window.torvel.steps);
+      await page.waitForFunction((n) => window.torvel.steps >= n, { polling: 10 }, from + Number(wait[1]));
+      continue;
+    }
+    if (item === '{ctrl-break}') {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Pause');
+      await page.keyboard.up('Control');
+    } else if (item.startsWith('{')) {
+      await page.keyboard.press(NAMED[item.slice(1, -1)]);
+    } else {
+      await page.keyboard.press(item === ' ' ? 'Space' : item);
+    }
+    await page.waitForFunction((n) => window.torvel.script().length > n ||
+      document.getElementById('end').hidden === false, { polling: 10 }, taken);
+  }
+}
+
+const withoutWaits = (keys) => keys.replace(/\{wait \d+\}/g, '');
+
+async function main() {
+  // torvel curve under Node
+  for (const args of CURVES) {
+    const web = spawnSync('node', [path.join(site, 'torvel-curve.js'), 'curve', ...args]);
+    const nat = spawnSync(native, ['curve', ...args]);
+    check(web.status === nat.status && Buffer.compare(web.stdout, nat.stdout) === 0 &&
+      web.stderr.toString() === nat.stderr.toString(),
+      `curve ${args.join(' ') || '(defaults)'}: Node CSV equals native (${nat.stdout.length} bytes, status ${nat.status})`);
+  }
+
+  const { server, base } = await serve();
+  const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--mute-audio',
+    `--user-data-dir=${fs.mkdtempSync(path.join(work, 'profile-'))}`];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args: flags,
+    ignoreDefaultArgs: ['--enable-automation'] });
+  const figures = {};
+  try {
+    for (const c of SCRIPTS) {
+      const expected = nativeCapture(c.keys);
+      // given as ?keys=
+      {
+        const { page, problems } = await open(browser, base,
+          `?speed=0&keys=${encodeURIComponent(c.keys)}`);
+        const status = await page.evaluate(() => window.torvel.ended);
+        const diff = differences(await pageOf(page), expected.page);
+        check(diff === '' && status === expected.status && problems.length === 0,
+          `?keys= ${c.name}: page equals native${diff ? ' - ' + diff : ''}` +
+          (status !== expected.status ? ` (status ${status}, native ${expected.status})` : ''));
+        await page.close();
+      }
+      // typed as key events
+      {
+        const { page, problems } = await open(browser, base, '');
+        await typeScript(page, c.keys);
+        await settle(page);
+        const script = await page.evaluate(() => window.torvel.script());
+        const typed = nativeCapture(script);
+        const diff = differences(await pageOf(page), typed.page);
+        check(withoutWaits(script) === withoutWaits(c.keys) && diff === '' && problems.length === 0,
+          `typed ${c.name}: page equals native of "${script}"${diff ? ' - ' + diff : ''}`);
+        await page.close();
+      }
+    }
+
+    // Pause holds the program until the next key, which is used up.
+    {
+      const { page } = await open(browser, base, '');
+      await typeScript(page, '{enter}{wait 10}');
+      await page.keyboard.press('Pause');
+      await page.waitForFunction(() => window.torvel.paused);
+      const held = await page.evaluate(() => window.torvel.steps);
+      await new Promise((r) => setTimeout(r, 400));
+      const still = await page.evaluate(() => window.torvel.steps);
+      await page.keyboard.press('KeyA');
+      await page.waitForFunction((n) => window.torvel.steps > n + 5, { polling: 10 }, still);
+      await typeScript(page, '1');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(await pageOf(page), nativeCapture(script).page);
+      check(still - held <= 1 && withoutWaits(script) === '{enter}1' && diff === '',
+        `Pause holds the program (${still - held} steps in 0.4 s) and its key is used up: "${script}"${diff ? ' - ' + diff : ''}`);
+      await page.close();
+    }
+
+    // Start parameters: ?set= as --set, applied in order, then the keys; the page and the exit
+    // status are the native run's with the same --set options.
+    for (const c of SETS) {
+      const options = c.sets.flatMap((v) => ['--set', v]);
+      const expected = nativeCapture(c.keys, options);
+      const query = '?speed=0&' + c.sets.map((v) => 'set=' + encodeURIComponent(v)).join('&') +
+        '&keys=' + encodeURIComponent(c.keys);
+      const { page, problems } = await open(browser, base, query);
+      const status = await page.evaluate(() => window.torvel.ended);
+      const shown = await pageOf(page);
+      const diff = differences(shown, expected.page);
+      // The order counts: the same settings the other way round give another page.
+      const reversed = c.orderShows ? nativeCapture(c.keys, [...c.sets].reverse().flatMap((v) => ['--set', v])) : null;
+      check(diff === '' && status === expected.status && problems.length === 0 &&
+        (reversed === null || differences(shown, reversed.page) !== ''),
+        `?${c.sets.map((v) => 'set=' + v).join('&')} ${c.name}: page equals native with --set` +
+        `${diff ? ' - ' + diff : ''}` + (status !== expected.status ? ` (status ${status}, native ${expected.status})` : '') +
+        (reversed !== null && differences(shown, reversed.page) === '' ? ' - the reversed order gives the same page' : ''));
+      await page.close();
+    }
+    // Typed keys after start parameters replay natively with the same --set options.
+    {
+      const sets = ['eccentricity=0.3', 'periapsis=45'];
+      const { page, problems } = await open(browser, base, '?' + sets.map((v) => 'set=' + v).join('&'));
+      await typeScript(page, '{enter}{wait 40}3');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(await pageOf(page), nativeCapture(script, sets.flatMap((v) => ['--set', v])).page);
+      check(withoutWaits(script) === '{enter}3' && diff === '' && problems.length === 0,
+        `typed after ?set=: page equals native --set of "${script}"${diff ? ' - ' + diff : ''}`);
+      await page.close();
+    }
+
+    // The ends shown on the page: what ended, the error line and its sentence, the status.
+    const ENDS = [
+      { name: 'a division by zero', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'),
+        status: 11, texts: ['TORVEL stopped', 'Error 11  at pgm-ctr: 2106 ', 'Division by zero', 'mass ratio of 0'] },
+      { name: 'an overflow', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}11E300{enter}'),
+        status: 6, texts: ['TORVEL stopped', 'Error 6  at pgm-ctr: 1401 ', 'Overflow'] },
+      { name: 'an invalid operation', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}31.5{enter}'),
+        status: 5, texts: ['TORVEL stopped', 'Error 5  at pgm-ctr: 2121 ', 'Invalid operation'] },
+      { name: 'the closing screen', typed: '{enter}{wait 3}x{enter}', status: 0,
+        texts: ['TORVEL has ended', 'closing screen'] },
+      { name: 'Ctrl+Break', typed: '{enter}{wait 10}{ctrl-break}{wait 5}1', status: 0,
+        texts: ['TORVEL has ended', 'Ctrl+Break'] },
+      { name: 'a used-up key script', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
+        status: 0, texts: ['The key script has ended'] },
+      { name: 'a start parameter the model cannot compute',
+        query: '?speed=0&set=mass-ratio=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
+        status: 11, texts: ['TORVEL stopped', 'Error 11  at pgm-ctr: 2106 ', 'Division by zero', 'mass ratio of 0'] },
+      { name: 'bad parameters',
+        query: '?speed=fast&aspect=2:1&colour=red&set=mass=3&set=inclination&set=radius1=&keys=%7Bwait',
+        status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", "got 'inclination'",
+          'set=radius1= needs a value', 'key script'],
+        againWithout: true },
+    ];
+    for (const c of ENDS) {
+      const { page } = await open(browser, base, c.query || '');
+      if (c.typed) await typeScript(page, c.typed);
+      const status = await page.evaluate(() => window.torvel.ended);
+      const text = await page.$eval('#end', (e) => (e.hidden ? '' : e.innerText));
+      const missing = c.texts.filter((t) => !text.includes(t));
+      check(status === c.status && missing.length === 0,
+        `the end after ${c.name}: status ${status}, the page says ${JSON.stringify(text)}` +
+        (missing.length ? ` - missing ${JSON.stringify(missing)}` : ''));
+      if (c.againWithout) {
+        // Start again runs the program without the parameters: the title waits for Enter.
+        await page.click('#again');
+        await page.waitForFunction(() => document.getElementById('end').hidden &&
+          window.torvel.titleMilliseconds !== undefined);
+        await new Promise((r) => setTimeout(r, 300));
+        const diff = differences(await pageOf(page), nativeCapture('').page);
+        check(diff === '', `Start again after ${c.name} runs without them${diff ? ' - ' + diff : ''}`);
+      }
+      await page.close();
+    }
+
+    // Start again runs the program afresh, with the keyboard on the canvas as at the load.
+    {
+      const { page } = await open(browser, base, '');
+      const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
+      const focusAtLoad = await focused();
+      const title = await pageOf(page);
+      await typeScript(page, '{enter}{wait 3}x{enter}');
+      await page.evaluate(() => window.torvel.ended);
+      const lastPage = await pageOf(page);
+      await page.click('#again');
+      await page.waitForFunction(() => window.torvel.steps === 0 && document.getElementById('end').hidden);
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'screen');
+      await new Promise((r) => setTimeout(r, 300));
+      check(focusAtLoad === 'screen' && differences(await pageOf(page), title) === '' &&
+        differences(lastPage, nativeCapture('{enter}{wait 3}x{enter}').page) === '',
+      `the canvas has the keyboard at the load (${focusAtLoad}); page() keeps the last page after the end; Start again shows the title again`);
+      await typeScript(page, '{enter}{wait 5}1');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      check(differences(await pageOf(page), nativeCapture(script).page) === '',
+        `after Start again the keys reach the program: "${script}"`);
+      await page.close();
+    }
+
+    // The bell through Web Audio, and the Sound switch that mutes it.
+    {
+      const countBells = () => {
+        window.torvelBells = 0;
+        const create = AudioContext.prototype.createOscillator;
+        AudioContext.prototype.createOscillator = function () {
+          window.torvelBells += 1;
+          return create.call(this);
+        };
+      };
+      // Ctrl+G at a prompt types the bell character, which the echo sounds.
+      const rings = () => window.torvel.script().split('{code 7}').length - 1;
+      const ringBell = async (page) => {
+        const before = await page.evaluate(rings);
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyG');
+        await page.keyboard.up('Control');
+        await page.waitForFunction((n) => window.torvel.script().split('{code 7}').length - 1 > n, {}, before);
+      };
+      const bells = (page) => page.evaluate(() => window.torvelBells);
+      const { page } = await open(browser, base, '', undefined, countBells);
+      await typeScript(page, '{enter}{wait 3}1');
+      await ringBell(page);
+      await new Promise((r) => setTimeout(r, 100));
+      const rung = await bells(page);
+      await page.click('#sound');
+      const focusAfterSwitch = await page.evaluate(() => document.activeElement.id);
+      await ringBell(page);
+      await new Promise((r) => setTimeout(r, 100));
+      const muted = await bells(page);
+      await page.close();
+
+      const { page: quiet } = await open(browser, base, '?mute', undefined, countBells);
+      const switchOff = await quiet.$eval('#sound', (e) => !e.checked);
+      await typeScript(quiet, '{enter}{wait 3}1');
+      await ringBell(quiet);
+      await new Promise((r) => setTimeout(r, 100));
+      const mutedAtStart = await bells(quiet);
+      await quiet.close();
+      check(rung === 1 && muted === 1 && focusAfterSwitch === 'screen' && switchOff && mutedAtStart === 0,
+        `the bell sounds (${rung}), the Sound switch mutes it (${muted - rung} more) and gives the keyboard back ` +
+        `(${focusAfterSwitch}); ?mute starts with the switch off (${switchOff}) and no bell (${mutedAtStart})`);
+    }
+
+    // Ctrl+F5 saves the page on view as a picture; the key does not reach the program.
+    {
+      const catchDownloads = () => {
+        window.torvelDownloads = [];
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          if (this.download) window.torvelDownloads.push({ name: this.download, href: this.href });
+          else click.call(this);
+        };
+      };
+      const { page } = await open(browser, base, '', undefined, catchDownloads);
+      await typeScript(page, '{enter}{wait 20}1');
+      await settle(page);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F5');
+      await page.keyboard.up('Control');
+      await page.waitForFunction(() => window.torvelDownloads.length > 0);
+      const saved = await page.evaluate(async () => {
+        const { name, href } = window.torvelDownloads[0];
+        const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+        let text = '';
+        for (const b of bytes) text += String.fromCharCode(b);
+        return { name, data: btoa(text) };
+      });
+      const picture = colourNumbers(PNG.sync.read(Buffer.from(saved.data, 'base64')));
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(picture, await pageOf(page));
+      check(/^torvel-.*\.png$/.test(saved.name) && diff === '' && withoutWaits(script) === '{enter}1',
+        `Ctrl+F5 saves the page on view as ${saved.name}${diff ? ' - ' + diff : ''}; the program got "${script}"`);
+      await page.close();
+    }
+
+    // Full screen on the button and on Alt+Enter; the canvas follows the size of its place.
+    {
+      const { page } = await open(browser, base, '', { width: 900, height: 700 });
+      const size = () => page.evaluate(() => [document.getElementById('screen').width,
+        document.getElementById('screen').height, Boolean(document.fullscreenElement)]);
+      const before = await size();
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+      const focusAfterButton = await page.evaluate(() => document.activeElement.id);
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(() => !document.fullscreenElement);
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(() => Boolean(document.fullscreenElement));
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(() => !document.fullscreenElement);
+      await page.setViewport({ width: 700, height: 500 });
+      await page.waitForFunction((w) => document.getElementById('screen').width !== w, {}, before[0]);
+      const after = await size();
+      // Alt+Enter is no key of the program: the title still waits, with nothing typed.
+      const script = await page.evaluate(() => window.torvel.script());
+      const header = await page.$eval('#bar', (e) => e.getBoundingClientRect().height);
+      check(focusAfterButton === 'screen' && script === '' && before[0] === 900 && after[0] === 700 &&
+        Math.abs(after[1] - (500 - header)) <= 1,
+        `full screen on the button and Alt+Enter, the keyboard stays on the canvas (${focusAfterButton}), ` +
+        `no key reaches the program ("${script}"); the canvas ${before.slice(0, 2).join('x')}, then ${after.slice(0, 2).join('x')}`);
+      await page.close();
+    }
+
+    // Round discs at 4:3, flat ones with square pixels.
+    for (const [aspect, low, high] of [['', 0.96, 1.04], ['?aspect=1:1', 1.3, 1.45]]) {
+      const { page } = await open(browser, base, aspect, { width: 1200, height: 1000 });
+      await typeScript(page, '{enter}{wait 30}1');
+      await settle(page);
+      const shot = PNG.sync.read(await (await page.$('#screen')).screenshot());
+      let x0 = Infinity, x1 = -1, y0 = Infinity, y1 = -1;
+      for (let y = 0; y < shot.height; ++y) {
+        for (let x = Math.floor(shot.width / 2); x < shot.width; ++x) {
+          const i = (y * shot.width + x) * 4;
+          const d = shot.data;
+          if (Math.abs(d[i] - 85) < 20 && Math.abs(d[i + 1] - 85) < 20 && d[i + 2] > 235) {
+            x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+          }
+        }
+      }
+      // The star of the panel's key is a small disc too; the orbit view's is the big one on
+      // the right half.
+      const ratio = (x1 - x0 + 1) / (y1 - y0 + 1);
+      check(ratio >= low && ratio <= high, `${aspect || '4:3'}: star 1's disc is ${x1 - x0 + 1} x ${y1 - y0 + 1} on the screen (ratio ${ratio.toFixed(3)})`);
+      if (!aspect) fs.writeFileSync(path.join(work, 'screenshot.png'), await page.screenshot());
+      await page.close();
+    }
+
+    // Figures: load to title, and the unpaced step rate.
+    {
+      const { page } = await open(browser, base, '');
+      await page.waitForFunction(() => window.torvel.titleMilliseconds !== undefined);
+      figures.loadToTitleMs = await page.evaluate(() => window.torvel.titleMilliseconds);
+      await page.close();
+      const steps = 6000;
+      const run = await open(browser, base, `?speed=0&keys=${encodeURIComponent(`{enter}{wait ${steps}}`)}`);
+      await run.page.evaluate(() => window.torvel.ended);
+      const ms = await run.page.evaluate(() => window.torvel.runMilliseconds);
+      figures.unpacedStepsPerSecond = Math.round(steps / (ms / 1000));
+      await run.page.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`figures: ${JSON.stringify(figures)}; screenshot in ${path.join(work, 'screenshot.png')}`);
+  if (failures > 0) {
+    console.log(`${failures} browser checks failed`);
+    process.exit(1);
+  }
+  console.log('all browser checks passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
