@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "flow/curve.h"
 #include "flow/program.h"
 #include "flow/trace.h"
@@ -36,30 +37,6 @@ constexpr int kUsageError = 2;
 constexpr int kOutputError = 1;
 // The most passes the curve command writes: 199 million rows, some 30 GB of CSV.
 constexpr long kMaxPasses = 1'000'000;
-
-// Splits NAME=VALUE of --set; the value is read later by the rules of the line input.
-std::optional<ParameterSetting> parseSetting(const std::string& text, std::string& problem) {
-  const auto equals = text.find('=');
-  if (equals == std::string::npos) {
-    problem = "--set needs NAME=VALUE, got " + platform::quoted(text);
-    return std::nullopt;
-  }
-  const std::string name = text.substr(0, equals);
-  const auto& names = parameterNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) {
-      if (equals + 1 == text.size()) {
-        problem = "--set " + name + "= needs a value";
-        return std::nullopt;
-      }
-      return ParameterSetting{static_cast<int>(i) + 1, text.substr(equals + 1)};
-    }
-  }
-  std::string known;
-  for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
-  problem = "unknown parameter " + platform::quoted(name) + " in --set (known: " + known + ")";
-  return std::nullopt;
-}
 
 bool parsePasses(const std::string& text, long& passes) {
   if (text.empty() || text.size() > 7) return false;
@@ -373,7 +350,7 @@ int runTorvel(int argc, char** argv) {
     CurveOptions options;
     for (const std::string& text : settingTexts) {
       std::string problem;
-      auto setting = parseSetting(text, problem);
+      auto setting = parseSetting(text, "--set", problem);
       if (!setting) {
         std::cerr << "torvel: " << problem << "\n";
         return kUsageError;
@@ -393,7 +370,7 @@ int runTorvel(int argc, char** argv) {
   // Every setting is checked before any window opens.
   for (const std::string& text : programSettingTexts) {
     std::string problem;
-    auto setting = parseSetting(text, problem);
+    auto setting = parseSetting(text, "--set", problem);
     if (!setting) return usageError(problem);
     run.settings.push_back(*setting);
   }

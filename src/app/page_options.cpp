@@ -2,33 +2,12 @@
 
 #include <variant>
 
+#include "app/settings.h"
+
 namespace torvel {
 namespace {
 
 constexpr int kMaxSpeed = 100000;
-
-std::optional<ParameterSetting> parseSetting(const std::string& text, std::string& problem) {
-  const auto equals = text.find('=');
-  if (equals == std::string::npos) {
-    problem = "set needs NAME=VALUE, got '" + text + "'";
-    return std::nullopt;
-  }
-  const std::string name = text.substr(0, equals);
-  const auto& names = parameterNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) {
-      if (equals + 1 == text.size()) {
-        problem = "set=" + name + "= needs a value";
-        return std::nullopt;
-      }
-      return ParameterSetting{static_cast<int>(i) + 1, text.substr(equals + 1)};
-    }
-  }
-  std::string known;
-  for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
-  problem = "unknown parameter '" + name + "' in set= (known: " + known + ")";
-  return std::nullopt;
-}
 
 std::optional<int> parseSpeed(const std::string& text) {
   if (text.empty() || text.size() > 6) return std::nullopt;
@@ -61,7 +40,7 @@ PageParameters parsePageParameters(const std::vector<std::pair<std::string, std:
   for (const auto& [name, value] : given) {
     if (name == "set") {
       std::string problem;
-      if (auto setting = parseSetting(value, problem)) {
+      if (auto setting = parseSetting(value, "set=", problem)) {
         options.settings.push_back(*setting);
       } else {
         result.problems.push_back(problem);

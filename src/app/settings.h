@@ -1,0 +1,18 @@
+// Start parameters given as NAME=VALUE, by the command line's --set and the web page's set=.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flow/curve.h"
+
+namespace torvel {
+
+// Splits NAME=VALUE into the parameter's number and its text; the value is read later by the
+// rules of the line input. `option` names where the text came from ("--set", "set="), for the
+// message left in `problem` when the text names no parameter or has no value.
+std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_view option,
+                                             std::string& problem);
+
+}  // namespace torvel
