@@ -227,8 +227,8 @@ int runInteractive(const RunOptions& options) {
 
   for (const std::string& problem : recorder.problems()) {
     std::cerr << "torvel: " << problem << "\n";
-    if (status == 0) status = kOutputError;
   }
+  if (recorder.failed() && status == 0) status = kOutputError;
   if (front != nullptr && front->captureError()) {
     std::cerr << "torvel: " << *front->captureError() << "\n";
     if (status == 0) status = kOutputError;
