@@ -80,16 +80,19 @@ void Recorder::finish() {
     if (auto message = keyRecording_->finish()) {
       keyProblem(*message);
     } else {
-      tell("recorded " + keyRecordingPath_);
+      tell("recorded " + keyRecording_->path());
     }
     keyRecording_.reset();
   }
 }
 
 std::string Recorder::freshName(const std::string& extension) const {
-  const std::time_t now = options_.now ? options_.now() : std::time(nullptr);
+  return freshName(extension, options_.now ? options_.now() : std::time(nullptr));
+}
+
+std::string Recorder::freshName(const std::string& extension, std::time_t at) const {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&at, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = options_.pictureDir + "/torvel-" + stamp;
@@ -134,20 +137,23 @@ void Recorder::toggleRecording(const Page& shown) {
     if (auto message = recording->finish()) {
       keyProblem(*message);
     } else {
-      tell("recorded " + keyRecordingPath_);
+      tell("recorded " + recording->path());
     }
     return;
   }
-  const std::string path = freshName(".gif");
+  const std::time_t started = options_.now ? options_.now() : std::time(nullptr);
+  const std::string path = freshName(".gif", started);
   auto target = checkOutput(path);
   if (auto* message = std::get_if<std::string>(&target)) return keyProblem(*message);
   auto recording = std::make_unique<GifRecording>(options_.keysAspect, rate());
   if (auto message = recording->open(std::get<OutputTarget>(target), false)) {
     return keyProblem(*message);
   }
+  // The name is taken only when the recording ends; should another file take it meanwhile,
+  // the recording is published under the next free one.
+  recording->whenNameTaken([this, started] { return freshName(".gif", started); });
   recording->frame(shown, 1);
   keyRecording_ = std::move(recording);
-  keyRecordingPath_ = path;
   if (waitStart_) keyStartedAt_ = clockNow();
 }
 

@@ -73,6 +73,8 @@ class Recorder final : public HotkeyHandler {
   // The name the keys give a new file: torvel-YYYYMMDD-HHMMSS.EXT in the picture folder, with
   // -2, -3, ... when that is taken.
   std::string freshName(const std::string& extension) const;
+  // The same for the time `at`.
+  std::string freshName(const std::string& extension, std::time_t at) const;
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -87,7 +89,6 @@ class Recorder final : public HotkeyHandler {
   RecordingOptions options_;
   std::unique_ptr<GifRecording> record_;
   std::unique_ptr<GifRecording> keyRecording_;
-  std::string keyRecordingPath_;
   std::optional<TimePoint> waitStart_;     // while a real-time wait runs
   std::optional<TimePoint> keyStartedAt_;  // the key recording began during that wait
   std::vector<std::string> problems_;

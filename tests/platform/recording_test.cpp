@@ -130,6 +130,8 @@ TEST_F(RecordingTest, TheKeysNameNewFilesAndNeverReplaceOne) {
   RecordingOptions options;
   options.pictureDir = dir.string();
   options.now = [] { return std::time_t{1'800'000'000}; };
+  std::ostringstream told;
+  options.messages = &told;
   Recorder recorder(options);
   const std::string first = recorder.freshName(".png");
   EXPECT_EQ(fs::path(first).parent_path(), dir);
@@ -170,6 +172,32 @@ TEST_F(RecordingTest, TheKeysNameNewFilesAndNeverReplaceOne) {
   EXPECT_TRUE(fs::exists(dir / (stem + "-2.gif")));
   EXPECT_TRUE(recorder.problems().empty());
   EXPECT_EQ(names().size(), 5u);
+}
+
+// A recording takes its name only when it ends: a file that took the name meanwhile (another
+// TORVEL in the same folder, say) is kept, and the recording goes under the next free name.
+TEST_F(RecordingTest, ARecordingWhoseNameWasTakenMeanwhileGoesUnderTheNextFreeName) {
+  std::ostringstream told;
+  RecordingOptions options;
+  options.pictureDir = dir.string();
+  options.now = [] { return std::time_t{1'800'000'000}; };
+  options.messages = &told;
+  Recorder recorder(options);
+  const std::string name = recorder.freshName(".gif");
+  recorder.hotkey(Hotkey::toggleRecording, page(0, 0, 9));
+  std::ofstream(name) << "somebody's recording";
+  recorder.frame(page(10, 10, 12), 1);
+  recorder.hotkey(Hotkey::toggleRecording, page(10, 10, 12));
+  std::stringstream kept;
+  kept << std::ifstream(name).rdbuf();
+  EXPECT_EQ(kept.str(), "somebody's recording");
+  const std::string next = file(fs::path(name).stem().string() + "-2.gif");
+  const auto gif = testing::readGif(next);
+  ASSERT_TRUE(gif.has_value()) << told.str();
+  EXPECT_EQ(gif->frames.size(), 2u);
+  EXPECT_EQ(told.str(), "torvel: recorded " + next + "\n");
+  EXPECT_FALSE(recorder.failed());
+  EXPECT_EQ(names().size(), 2u);
 }
 
 // A person at the window waits at a prompt from 10 s to 13 s; the keys start and stop a
