@@ -857,8 +857,6 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
     EXPECT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 paused, recording"));
     ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
     EXPECT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 paused"));
-    // (Alt+Enter is left out: without a window manager, as under Xvfb, nobody makes the window
-    // full screen, and SDL's idea of its size no longer matches the window's.)
     // The key that ends the pause is used up: a "5" opens no dialogue.
     ASSERT_TRUE(xdotool(*id, {"type", "5"}));
     ASSERT_TRUE(awaitWindowTitle(*id, "TORVEL"));
@@ -870,6 +868,12 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
     const auto later = screenshot(*id, &problem);
     ASSERT_TRUE(later.has_value()) << problem;
     EXPECT_FALSE(prompting(*later)) << "a key reached the program";
+    // Full screen and back: the trace shows that no Enter reached the program. (No screenshot
+    // after it: without a window manager, as under Xvfb, nobody makes the window full screen,
+    // and SDL's idea of its size no longer matches the window's.)
+    ASSERT_TRUE(xdotool(*id, {"key", "alt+Return"}));
+    ASSERT_TRUE(xdotool(*id, {"key", "alt+Return"}));
+    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
     const auto end = window->waitFor(kEndLimit);
     ASSERT_TRUE(end.has_value()) << "still running";
