@@ -920,8 +920,9 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
 }
 
 // A recording started by the keys shows "recording" in the title and is published whole
-// however it ends: by the key again, the close button, a signal, or an error stop.
-enum class RecordingEnd { ctrlF6, closeButton, sigterm, errorStop };
+// however it ends: by the key again, the close button, a signal, an error stop, or the display
+// going away (Xlib then ends the process with status 1).
+enum class RecordingEnd { ctrlF6, closeButton, sigterm, errorStop, displayLost };
 
 struct RecordingEndCase {
   const char* name;
@@ -935,11 +936,13 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
       {"the close button", RecordingEnd::closeButton, 0},
       {"SIGTERM", RecordingEnd::sigterm, 143},
       {"an error stop", RecordingEnd::errorStop, 11},
+      {"the display going away", RecordingEnd::displayLost, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& name : filesIn(run(""))) std::filesystem::remove(run(name));
     const std::string trace = path("steps.csv");
+    std::filesystem::remove(trace);
     auto window = startWindow({"--trace", trace}, run(""));
     std::string problem;
     const auto id = awaitTitle(*window, &problem);
@@ -960,6 +963,9 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
         break;
       case RecordingEnd::sigterm:
         window->signal(SIGTERM);
+        break;
+      case RecordingEnd::displayLost:
+        ASSERT_TRUE(torvel::testing::killClient(*id, &problem)) << problem;
         break;
       case RecordingEnd::errorStop: {
         // An empty mass ratio reads as 0: the exchange of the stars divides by it.
@@ -999,6 +1005,10 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
     const int hundredths = std::accumulate(gif->delays.begin(), gif->delays.end(), 0);
     EXPECT_GE(hundredths, 30);
     EXPECT_LE(hundredths, wall * 100 + 10);
+    // The trace is published whole too.
+    const std::string traced = slurp(trace);
+    ASSERT_FALSE(traced.empty()) << "no trace";
+    EXPECT_EQ(traced.back(), '\n') << "the last row is cut short";
     if (c.how == RecordingEnd::closeButton || c.how == RecordingEnd::sigterm) {
       // It ends on the page the window showed last: that of the steps the trace counts.
       const int steps = tracedSteps(trace);
