@@ -3,10 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -73,6 +76,25 @@ std::optional<std::string> checkPictureDir(const std::string& dir) {
   }
   return std::nullopt;
 }
+
+// What the run has to finish should a library end the process with exit() while it runs, as
+// Xlib does when the connection to the display is lost: the files written so far are kept.
+std::function<void()> g_finishAtExit;
+
+void finishAtExit() {
+  if (g_finishAtExit) std::exchange(g_finishAtExit, nullptr)();
+}
+
+struct FinishAtExit {
+  explicit FinishAtExit(std::function<void()> finish) {
+    static const bool registered = std::atexit(finishAtExit) == 0;
+    (void)registered;
+    g_finishAtExit = std::move(finish);
+  }
+  ~FinishAtExit() { g_finishAtExit = nullptr; }
+  FinishAtExit(const FinishAtExit&) = delete;
+  FinishAtExit& operator=(const FinishAtExit&) = delete;
+};
 
 int usageError(const std::string& message) {
   std::cerr << (message.rfind("torvel: ", 0) == 0 ? "" : "torvel: ") << message << "\n";
@@ -201,6 +223,13 @@ int runInteractive(const RunOptions& options) {
     if (auto problem = trace.open(*target)) return usageError(*problem);
   }
 
+  const FinishAtExit finisher([&] {
+    recorder.finish();
+    for (const std::string& problem : recorder.problems()) {
+      std::cerr << "torvel: " << problem << "\n";
+    }
+    if (auto problem = trace.finish()) std::cerr << "torvel: " << *problem << "\n";
+  });
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
   const ProgramEnd end = runProgram(*screen, trace.isOpen() ? &trace : nullptr, options.settings);
   int status = end.status;
@@ -211,8 +240,8 @@ int runInteractive(const RunOptions& options) {
 
   for (const std::string& problem : recorder.problems()) {
     std::cerr << "torvel: " << problem << "\n";
-    if (status == 0) status = kOutputError;
   }
+  if (recorder.failed() && status == 0) status = kOutputError;
   if (front != nullptr && front->captureError()) {
     std::cerr << "torvel: " << *front->captureError() << "\n";
     if (status == 0) status = kOutputError;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ class GifRecording {
   // the file is published only under a name nobody has taken.
   std::optional<std::string> open(const OutputTarget& target, bool replace = true);
   bool isOpen() const { return gif_ != nullptr; }
+  // See OutputFile::whenNameTaken; path() is the name the file was published under.
+  void whenNameTaken(std::function<std::string()> another) {
+    file_.whenNameTaken(std::move(another));
+  }
+  const std::string& path() const { return file_.path(); }
 
   // The page shown for `steps` steps (after those given before).
   void frame(const Page& page, std::uint64_t steps);

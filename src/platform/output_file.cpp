@@ -341,7 +341,12 @@ std::optional<std::string> OutputFile::commit(bool replace) {
     if (::rename(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
   } else {
     // A second name that fails when the name is taken, then the temporary one dropped.
-    if (::link(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
+    for (int attempt = 0; ::link(temporary_.c_str(), target_.target.c_str()) != 0; ++attempt) {
+      const int error = errno;
+      std::string next = error == EEXIST && another_ && attempt < 100 ? another_() : "";
+      if (next.empty()) return failure("", error);
+      target_.path = target_.target = std::move(next);
+    }
     ::unlink(temporary_.c_str());
   }
   temporary_.clear();

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ class OutputFile {
   // failure removes what was written and says why. Does nothing when not open. With `replace`
   // false an existing file of that name is never replaced: the commit fails instead.
   std::optional<std::string> commit(bool replace = true);
+  // For a commit that never replaces: when the name has been taken since the file was opened,
+  // the file goes under the next name this gives (in the same folder) instead of being lost,
+  // and path() names it. An empty name gives up.
+  void whenNameTaken(std::function<std::string()> another) { another_ = std::move(another); }
   // Removes what was written without publishing it.
   void abandon();
 
@@ -95,6 +100,7 @@ class OutputFile {
   std::vector<char> buffer_;
   std::size_t written_ = 0;
   int error_ = 0;
+  std::function<std::string()> another_;
 };
 
 }  // namespace torvel::platform

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <iostream>
 
 #include "platform/png.h"
@@ -29,29 +28,71 @@ void Recorder::extend(std::uint64_t steps) {
   if (keyRecording_) keyRecording_->extend(steps);
 }
 
+Recorder::TimePoint Recorder::clockNow() const {
+  return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
+}
+
+std::uint64_t Recorder::stepsBeyondFirst(TimePoint from, TimePoint to) const {
+  if (to <= from) return 0;
+  // Whole steps, counted in microseconds: exact, and far from overflowing for any wait.
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
+  const std::uint64_t steps =
+      static_cast<std::uint64_t>(micros) * static_cast<std::uint64_t>(rate()) / 1'000'000;
+  return steps > 1 ? steps - 1 : 0;
+}
+
+void Recorder::waitBegins() {
+  waitStart_ = clockNow();
+  keyStartedAt_.reset();
+}
+
+void Recorder::waitEnds() {
+  if (!waitStart_) return;
+  const TimePoint now = clockNow();
+  if (record_) record_->extend(stepsBeyondFirst(*waitStart_, now));
+  if (keyRecording_)
+    keyRecording_->extend(stepsBeyondFirst(keyStartedAt_.value_or(*waitStart_), now));
+  waitStart_.reset();
+  keyStartedAt_.reset();
+}
+
 void Recorder::problem(const std::string& message) {
   problems_.push_back(message);
 }
 
+void Recorder::keyProblem(const std::string& message) {
+  keyFailed_ = true;
+  tell(message);
+}
+
+void Recorder::tell(const std::string& message) const {
+  std::ostream& out = options_.messages != nullptr ? *options_.messages : std::cerr;
+  out << "torvel: " << message << "\n" << std::flush;
+}
+
 void Recorder::finish() {
+  waitEnds();
   if (record_) {
     if (auto message = record_->finish()) problem(*message);
     record_.reset();
   }
   if (keyRecording_) {
     if (auto message = keyRecording_->finish()) {
-      problem(*message);
+      keyProblem(*message);
     } else {
-      std::cerr << "torvel: recorded " << keyRecordingPath_ << "\n";
+      tell("recorded " + keyRecording_->path());
     }
     keyRecording_.reset();
   }
 }
 
 std::string Recorder::freshName(const std::string& extension) const {
-  const std::time_t now = options_.now ? options_.now() : std::time(nullptr);
+  return freshName(extension, options_.now ? options_.now() : std::time(nullptr));
+}
+
+std::string Recorder::freshName(const std::string& extension, std::time_t at) const {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&at, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = options_.pictureDir + "/torvel-" + stamp;
@@ -73,39 +114,47 @@ void Recorder::hotkey(Hotkey key, const Page& shown) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     const std::string path = freshName(".png");
     auto target = checkOutput(path);
-    if (auto* message = std::get_if<std::string>(&target)) return problem(*message);
+    if (auto* message = std::get_if<std::string>(&target)) return keyProblem(*message);
     OutputFile file;
-    if (auto message = file.open(std::get<OutputTarget>(target))) return problem(*message);
+    if (auto message = file.open(std::get<OutputTarget>(target))) return keyProblem(*message);
     auto message = writePagePng(shown, file, options_.keysAspect, false);
-    if (!message) {
-      std::cerr << "torvel: saved " << path << "\n";
-      return;
-    }
+    if (!message) return tell("saved " + path);
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return problem(*message);
+    if (::lstat(path.c_str(), &info) != 0) return keyProblem(*message);
   }
+  keyProblem("no picture saved: the new names in " + options_.pictureDir +
+             " were taken while it was written");
 }
 
 void Recorder::toggleRecording(const Page& shown) {
   if (keyRecording_) {
     auto recording = std::move(keyRecording_);
+    // Stopped at a prompt: the page on view until now ends the recording.
+    if (waitStart_) {
+      recording->extend(stepsBeyondFirst(keyStartedAt_.value_or(*waitStart_), clockNow()));
+    }
+    keyStartedAt_.reset();
     if (auto message = recording->finish()) {
-      problem(*message);
+      keyProblem(*message);
     } else {
-      std::cerr << "torvel: recorded " << keyRecordingPath_ << "\n";
+      tell("recorded " + recording->path());
     }
     return;
   }
-  const std::string path = freshName(".gif");
+  const std::time_t started = options_.now ? options_.now() : std::time(nullptr);
+  const std::string path = freshName(".gif", started);
   auto target = checkOutput(path);
-  if (auto* message = std::get_if<std::string>(&target)) return problem(*message);
+  if (auto* message = std::get_if<std::string>(&target)) return keyProblem(*message);
   auto recording = std::make_unique<GifRecording>(options_.keysAspect, rate());
   if (auto message = recording->open(std::get<OutputTarget>(target), false)) {
-    return problem(*message);
+    return keyProblem(*message);
   }
+  // The name is taken only when the recording ends; should another file take it meanwhile,
+  // the recording is published under the next free one.
+  recording->whenNameTaken([this, started] { return freshName(".gif", started); });
   recording->frame(shown, 1);
   keyRecording_ = std::move(recording);
-  keyRecordingPath_ = path;
+  if (waitStart_) keyStartedAt_ = clockNow();
 }
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Recorder& recorder)
@@ -129,12 +178,13 @@ std::optional<Key> RecordingPlatform::pollKey() {
 Key RecordingPlatform::waitKey() {
   frame();
   if (!recorder_.realTimeWaits()) return inner_->waitKey();
-  const auto start = std::chrono::steady_clock::now();
-  const Key key = inner_->waitKey();
-  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-  const double steps = std::floor(waited.count() * recorder_.rate());
-  if (steps > 1) recorder_.extend(static_cast<std::uint64_t>(steps) - 1);
-  return key;
+  // A session that ends during the wait ends it too: the time waited is still shown.
+  struct WaitTimer {
+    Recorder& recorder;
+    ~WaitTimer() { recorder.waitEnds(); }
+  } timer{recorder_};
+  recorder_.waitBegins();
+  return inner_->waitKey();
 }
 
 void RecordingPlatform::close() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ struct RecordingOptions {
   bool realTimeWaits = false;
   // The time the keys' file names are taken from; the clock when empty.
   std::function<std::time_t()> now;
+  // The clock that times the waits; the steady clock when empty.
+  std::function<std::chrono::steady_clock::time_point()> clock;
+  // Where the keys say what they saved, or why they could not, at once; standard error when
+  // null.
+  std::ostream* messages = nullptr;
 };
 
 class Recorder final : public HotkeyHandler {
@@ -45,30 +51,48 @@ class Recorder final : public HotkeyHandler {
   // The page on view for `steps` steps more; `extend` adds time to the last one.
   void frame(const Page& page, std::uint64_t steps);
   void extend(std::uint64_t steps);
+  // A wait at a prompt with real-time waits: the page given last stays on view from
+  // waitBegins to waitEnds, one step at least. A recording the keys start or stop meanwhile
+  // holds only its own part of the wait.
+  void waitBegins();
+  void waitEnds();
   // Ends and publishes every recording that runs.
   void finish();
 
   void hotkey(Hotkey key, const Page& shown) override;
   bool recording() const override { return keyRecording_ != nullptr; }
 
-  // Every file that could not be written, one line each.
+  // Every --record file that could not be written, one line each, for the end of the run. (The
+  // keys' failures are told at once, to the person who pressed them.)
   const std::vector<std::string>& problems() const { return problems_; }
+  // Whether any file, the keys' included, could not be written.
+  bool failed() const { return !problems_.empty() || keyFailed_; }
   bool realTimeWaits() const { return options_.realTimeWaits; }
   int rate() const { return options_.speed > 0 ? options_.speed : 60; }
 
   // The name the keys give a new file: torvel-YYYYMMDD-HHMMSS.EXT in the picture folder, with
   // -2, -3, ... when that is taken.
   std::string freshName(const std::string& extension) const;
+  // The same for the time `at`.
+  std::string freshName(const std::string& extension, std::time_t at) const;
 
  private:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  TimePoint clockNow() const;
+  // The steps beyond the first that the page on view has been shown since `from`.
+  std::uint64_t stepsBeyondFirst(TimePoint from, TimePoint to) const;
   void problem(const std::string& message);
+  void keyProblem(const std::string& message);
+  void tell(const std::string& message) const;
   void toggleRecording(const Page& shown);
 
   RecordingOptions options_;
   std::unique_ptr<GifRecording> record_;
   std::unique_ptr<GifRecording> keyRecording_;
-  std::string keyRecordingPath_;
+  std::optional<TimePoint> waitStart_;     // while a real-time wait runs
+  std::optional<TimePoint> keyStartedAt_;  // the key recording began during that wait
   std::vector<std::string> problems_;
+  bool keyFailed_ = false;
 };
 
 // In front of a backend: hands every page on view to the recorder.

@@ -8,6 +8,7 @@
 // says how many steps ran, which the headless run then repeats with a {wait N}.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -21,7 +22,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,7 +33,9 @@
 
 #include "app/x11_window.h"
 #include "flow/trace.h"
+#include "platform/picture.h"
 #include "platform/png.h"
+#include "support/gif_frames.h"
 #include "support/page_text.h"
 
 extern char** environ;
@@ -84,7 +90,7 @@ class Child {
   // argv[0] is looked up in PATH. Standard input is /dev/null; the outputs go to the files
   // named (or to /dev/null when a name is empty).
   Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
-        char** env = environ) {
+        char** env = environ, const std::string& folder = "") {
     // A cross build's tests run under an emulator, which must start the program as well.
     std::vector<std::string> words;
     std::istringstream runner(TORVEL_RUNNER);
@@ -106,6 +112,7 @@ class Child {
       // (without the parent-death signal, which only tidies up after a crashed test).
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
+      if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
       posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0644);
@@ -125,6 +132,7 @@ class Child {
       const int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || o < 0 || e < 0) ::_exit(127);
+      if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(127);
       ::dup2(in, 0);
       ::dup2(o, 1);
       ::dup2(e, 2);
@@ -265,11 +273,14 @@ class WindowEndToEnd : public ::testing::Test {
     return dir_ + "/run/" + name;
   }
 
-  // The window at pixel-for-pixel size, with extra options; its outputs go to files.
-  std::unique_ptr<Child> startWindow(const std::vector<std::string>& extra) {
+  // The window at pixel-for-pixel size, with extra options; its outputs go to files. It runs in
+  // the folder `folder` when one is given.
+  std::unique_ptr<Child> startWindow(const std::vector<std::string>& extra,
+                                     const std::string& folder = "") {
     std::vector<std::string> argv{TORVEL_BINARY, "--scale", "1", "--aspect", "1:1", "--mute"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    auto child = std::make_unique<Child>(argv, path("window.out"), path("window.err"));
+    auto child =
+        std::make_unique<Child>(argv, path("window.out"), path("window.err"), environ, folder);
     EXPECT_TRUE(child->started()) << TORVEL_BINARY;
     return child;
   }
@@ -419,6 +430,22 @@ class WindowEndToEnd : public ::testing::Test {
     Page shown;
     std::string problem;
     return xdotool(window, {"key", "Return"}) && awaitShown(window, animating, &shown, &problem);
+  }
+
+  // The window's title as the window system has it.
+  std::string titleOf(unsigned long window) {
+    const auto [status, out] = tool({"xdotool", "getwindowname", std::to_string(window)});
+    if (status != 0 || out.empty()) return "(no name)";
+    return out.substr(0, out.size() - 1);
+  }
+  // Waits until the window's title is `wanted`; the last title seen otherwise.
+  ::testing::AssertionResult awaitWindowTitle(unsigned long window, const std::string& wanted) {
+    const auto deadline = Clock::now() + kShowLimit;
+    std::string seen;
+    while ((seen = titleOf(window)) != wanted && Clock::now() < deadline)
+      std::this_thread::sleep_for(kPollInterval);
+    if (seen == wanted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the title is '" << seen << "', not '" << wanted << "'";
   }
 
   std::string dir_;
@@ -739,6 +766,257 @@ TEST_F(WindowEndToEnd, PauseHoldsTheAnimationUntilTheNextKeyWhichIsUsedUp) {
   const auto end = window->waitFor(kEndLimit);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, 0) << windowErrors();
+}
+
+// The names of the files in a folder.
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A picture of the keys as colour numbers, row by row; empty when it cannot be read or holds a
+// colour that is none of the 16.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> colours;
+};
+
+Picture readPicture(const std::string& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return {};
+  Picture out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const std::uint32_t value =
+        std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+    int colour = 0;
+    while (colour < 16 && rgbOf(colour) != value) ++colour;
+    if (colour == 16) return {};
+    out.colours.push_back(static_cast<std::uint8_t>(colour));
+  }
+  return out;
+}
+
+// The page as the keys save it at this shape.
+std::vector<std::uint8_t> pictureOf(const Page& page, torvel::platform::PictureAspect aspect) {
+  const auto size = torvel::platform::pictureSize(aspect);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
+  for (int y = 0; y < size.height; ++y) {
+    torvel::platform::pictureRow(page, aspect, y, 0, size.width,
+                                 out.data() + static_cast<std::size_t>(y) * size.width);
+  }
+  return out;
+}
+
+// The picture keys and the window's other own keys, pressed on a paused animation: the
+// pictures are the page on view, at 4:3 unless asked otherwise, under new names in the folder
+// the program runs in or the one named; the title tells the pause and the recording together;
+// and none of the keys reaches the program (the curve goes on as one run, no dialogue opens).
+struct PictureKeysCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* folder;  // where the files go: "run" is the folder the program runs in
+  torvel::platform::PictureAspect aspect;
+};
+
+TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachTheProgram) {
+  using torvel::platform::PictureAspect;
+  const PictureKeysCase cases[] = {
+      {"the current folder at 4:3", {}, "run", PictureAspect::fourThree},
+      {"--picture-dir at 1:1",
+       {"--picture-dir", "../pictures", "--picture-aspect", "1:1"},
+       "pictures",
+       PictureAspect::square},
+  };
+  const std::regex named(R"(torvel-20\d{6}-\d{6}(-\d+)?\.(png|gif))");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path(c.folder), trace = path("steps.csv");
+    for (const auto& name : filesIn(run(""))) std::filesystem::remove(run(name));
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--trace", trace});
+    auto window = startWindow(options, run(""));
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    ASSERT_TRUE(startAnimation(*id));
+    ASSERT_TRUE(xdotool(*id, {"key", "Pause"}));
+    ASSERT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 paused"));
+    const auto held = screenshot(*id, &problem);
+    ASSERT_TRUE(held.has_value()) << problem;
+    // Two pictures within a second or two, and a recording of the held page.
+    ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F5"}));
+    ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F5"}));
+    ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
+    EXPECT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 paused, recording"));
+    ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
+    EXPECT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 paused"));
+    // The key that ends the pause is used up: a "5" opens no dialogue.
+    ASSERT_TRUE(xdotool(*id, {"type", "5"}));
+    ASSERT_TRUE(awaitWindowTitle(*id, "TORVEL"));
+    Page shown;
+    ASSERT_TRUE(awaitShown(
+        *id, [&](const Page& p) { return !(p == *held) && animating(p); }, &shown, &problem))
+        << "the animation did not go on: " << problem;
+    std::this_thread::sleep_for(300ms);
+    const auto later = screenshot(*id, &problem);
+    ASSERT_TRUE(later.has_value()) << problem;
+    EXPECT_FALSE(prompting(*later)) << "a key reached the program";
+    // Full screen and back: the trace shows that no Enter reached the program. (No screenshot
+    // after it: without a window manager, as under Xvfb, nobody makes the window full screen,
+    // and SDL's idea of its size no longer matches the window's.)
+    ASSERT_TRUE(xdotool(*id, {"key", "alt+Return"}));
+    ASSERT_TRUE(xdotool(*id, {"key", "alt+Return"}));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+    const auto end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 0) << windowErrors();
+
+    // One run of the curve from the first step to the last: nothing restarted it.
+    const auto rows = lines(slurp(trace));
+    ASSERT_GT(rows.size(), 2u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].rfind(std::to_string(i) + ",1,", 0), 0u) << rows[i];
+    }
+
+    const auto names = filesIn(folder);
+    std::vector<std::string> pngs, gifs;
+    for (const auto& name : names) {
+      EXPECT_TRUE(std::regex_match(name, named)) << name;
+      (name.ends_with(".png") ? pngs : gifs).push_back(name);
+    }
+    ASSERT_EQ(pngs.size(), 2u) << windowErrors();
+    ASSERT_EQ(gifs.size(), 1u) << windowErrors();
+    const auto size = torvel::platform::pictureSize(c.aspect);
+    for (const auto& name : pngs) {
+      SCOPED_TRACE(name);
+      const Picture picture = readPicture(folder + "/" + name);
+      ASSERT_EQ(picture.width, size.width);
+      ASSERT_EQ(picture.height, size.height);
+      EXPECT_TRUE(picture.colours == pictureOf(*held, c.aspect)) << "not the page on view";
+    }
+    const auto gif = torvel::testing::readGif(folder + "/" + gifs[0]);
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_EQ(gif->width, size.width);
+    ASSERT_FALSE(gif->frames.empty());
+    EXPECT_TRUE(gif->frames[0] == pictureOf(*held, c.aspect));
+    // Standard error names each file.
+    const std::string errors = slurp(path("window.err"));
+    for (const auto& name : names) {
+      const std::string written = (c.folder == std::string("run") ? "./" : "../pictures/") + name;
+      EXPECT_NE(errors.find(written + "\n"), std::string::npos) << errors;
+    }
+    if (c.folder != std::string("run")) {
+      EXPECT_TRUE(filesIn(run("")).empty()) << "files in the folder the program runs in";
+    }
+  }
+}
+
+// A recording started by the keys shows "recording" in the title and is published whole
+// however it ends: by the key again, the close button, a signal, an error stop, or the display
+// going away (Xlib then ends the process with status 1).
+enum class RecordingEnd { ctrlF6, closeButton, sigterm, errorStop, displayLost };
+
+struct RecordingEndCase {
+  const char* name;
+  RecordingEnd how;
+  int status;
+};
+
+TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
+  const RecordingEndCase cases[] = {
+      {"Ctrl+F6 again", RecordingEnd::ctrlF6, 0},
+      {"the close button", RecordingEnd::closeButton, 0},
+      {"SIGTERM", RecordingEnd::sigterm, 143},
+      {"an error stop", RecordingEnd::errorStop, 11},
+      {"the display going away", RecordingEnd::displayLost, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : filesIn(run(""))) std::filesystem::remove(run(name));
+    const std::string trace = path("steps.csv");
+    std::filesystem::remove(trace);
+    auto window = startWindow({"--trace", trace}, run(""));
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    ASSERT_TRUE(startAnimation(*id));
+    ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
+    ASSERT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 recording"));
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(500ms);
+    switch (c.how) {
+      case RecordingEnd::ctrlF6:
+        ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
+        EXPECT_TRUE(awaitWindowTitle(*id, "TORVEL"));
+        ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+        break;
+      case RecordingEnd::closeButton:
+        ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+        break;
+      case RecordingEnd::sigterm:
+        window->signal(SIGTERM);
+        break;
+      case RecordingEnd::displayLost:
+        ASSERT_TRUE(torvel::testing::killClient(*id, &problem)) << problem;
+        break;
+      case RecordingEnd::errorStop: {
+        // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+        ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+        ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
+        std::optional<unsigned long> box;
+        const auto deadline = Clock::now() + kAppearLimit;
+        while (!box && window->running() && Clock::now() < deadline) {
+          box = torvel::testing::topWindowNamed("TORVEL stopped");
+          std::this_thread::sleep_for(kPollInterval);
+        }
+        ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
+        ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+        break;
+      }
+    }
+    const auto end = window->waitFor(kEndLimit);
+    const double wall = seconds(Clock::now() - started);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, c.status) << "signal " << end->signal << "; " << windowErrors();
+
+    const auto names = filesIn(run(""));
+    ASSERT_EQ(names.size(), 1u) << windowErrors();
+    const std::string name = *names.begin();
+    EXPECT_TRUE(name.ends_with(".gif")) << name;
+    EXPECT_NE(slurp(path("window.err")).find("torvel: recorded ./" + name + "\n"),
+              std::string::npos)
+        << windowErrors();
+    const auto gif = torvel::testing::readGif(run(name));
+    ASSERT_TRUE(gif.has_value()) << "not a GIF giflib reads";
+    EXPECT_EQ(gif->width, 1280);
+    EXPECT_EQ(gif->height, 960);
+    EXPECT_TRUE(gif->loops);
+    EXPECT_GE(gif->frames.size(), 5u);
+    // Recorded at 60 steps a second while the window ran at that pace: the GIF lasts about as
+    // long as the recording did.
+    const int hundredths = std::accumulate(gif->delays.begin(), gif->delays.end(), 0);
+    EXPECT_GE(hundredths, 30);
+    EXPECT_LE(hundredths, wall * 100 + 10);
+    // The trace is published whole too.
+    const std::string traced = slurp(trace);
+    ASSERT_FALSE(traced.empty()) << "no trace";
+    EXPECT_EQ(traced.back(), '\n') << "the last row is cut short";
+    if (c.how == RecordingEnd::closeButton || c.how == RecordingEnd::sigterm) {
+      // It ends on the page the window showed last: that of the steps the trace counts.
+      const int steps = tracedSteps(trace);
+      const Page last = headlessPage("{enter}{wait " + std::to_string(steps) + "}");
+      EXPECT_TRUE(gif->frames.back() == pictureOf(last, torvel::platform::PictureAspect::fourThree))
+          << steps << " steps";
+    }
+  }
 }
 
 // An error stop in the window: a box over it tells what happened and holds the program until

@@ -149,6 +149,21 @@ bool sendCloseRequest(unsigned long window, std::string* problem) {
   return true;
 }
 
+bool killClient(unsigned long window, std::string* problem) {
+  Connection connection;
+  Display* display = connection.get();
+  if (display == nullptr) {
+    *problem = "cannot open the display";
+    return false;
+  }
+  XKillClient(display, window);
+  if (!connection.ok()) {
+    *problem = "cannot end the connection of window " + std::to_string(window);
+    return false;
+  }
+  return true;
+}
+
 std::optional<unsigned long> topWindowNamed(const std::string& name) {
   Connection connection;
   Display* display = connection.get();
@@ -192,6 +207,11 @@ bool acceptsCloseRequest(unsigned long, std::string* problem) {
 }
 
 bool sendCloseRequest(unsigned long, std::string* problem) {
+  *problem = "built without Xlib";
+  return false;
+}
+
+bool killClient(unsigned long, std::string* problem) {
   *problem = "built without Xlib";
   return false;
 }

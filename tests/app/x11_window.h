@@ -35,6 +35,10 @@ bool acceptsCloseRequest(unsigned long window, std::string* problem);
 // Sends WM_DELETE_WINDOW to the window; false (with *problem) when it could not be sent.
 bool sendCloseRequest(unsigned long window, std::string* problem);
 
+// Ends the connection of the client that made the window, as xkill does: for that client the
+// display is gone.
+bool killClient(unsigned long window, std::string* problem);
+
 // A window straight below the root with this name, if there is one (a box shown by another
 // process, which tools that search by process or class do not find).
 std::optional<unsigned long> topWindowNamed(const std::string& name);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <set>
+#include <sstream>
 
 #include "platform/png.h"
 #include "support/gif_frames.h"
@@ -128,6 +130,8 @@ TEST_F(RecordingTest, TheKeysNameNewFilesAndNeverReplaceOne) {
   RecordingOptions options;
   options.pictureDir = dir.string();
   options.now = [] { return std::time_t{1'800'000'000}; };
+  std::ostringstream told;
+  options.messages = &told;
   Recorder recorder(options);
   const std::string first = recorder.freshName(".png");
   EXPECT_EQ(fs::path(first).parent_path(), dir);
@@ -168,6 +172,126 @@ TEST_F(RecordingTest, TheKeysNameNewFilesAndNeverReplaceOne) {
   EXPECT_TRUE(fs::exists(dir / (stem + "-2.gif")));
   EXPECT_TRUE(recorder.problems().empty());
   EXPECT_EQ(names().size(), 5u);
+}
+
+// A recording takes its name only when it ends: a file that took the name meanwhile (another
+// TORVEL in the same folder, say) is kept, and the recording goes under the next free name.
+TEST_F(RecordingTest, ARecordingWhoseNameWasTakenMeanwhileGoesUnderTheNextFreeName) {
+  std::ostringstream told;
+  RecordingOptions options;
+  options.pictureDir = dir.string();
+  options.now = [] { return std::time_t{1'800'000'000}; };
+  options.messages = &told;
+  Recorder recorder(options);
+  const std::string name = recorder.freshName(".gif");
+  recorder.hotkey(Hotkey::toggleRecording, page(0, 0, 9));
+  std::ofstream(name) << "somebody's recording";
+  recorder.frame(page(10, 10, 12), 1);
+  recorder.hotkey(Hotkey::toggleRecording, page(10, 10, 12));
+  std::stringstream kept;
+  kept << std::ifstream(name).rdbuf();
+  EXPECT_EQ(kept.str(), "somebody's recording");
+  const std::string next = file(fs::path(name).stem().string() + "-2.gif");
+  const auto gif = testing::readGif(next);
+  ASSERT_TRUE(gif.has_value()) << told.str();
+  EXPECT_EQ(gif->frames.size(), 2u);
+  EXPECT_EQ(told.str(), "torvel: recorded " + next + "\n");
+  EXPECT_FALSE(recorder.failed());
+  EXPECT_EQ(names().size(), 2u);
+}
+
+// A person at the window waits at a prompt from 10 s to 13 s; the keys start and stop a
+// recording before, during or after that wait. The recording holds the prompt for the part of
+// the wait it saw, and nothing more.
+struct WaitCase {
+  const char* name;
+  double startAt;  // seconds; before the wait when below 10
+  double stopAt;   // seconds; after the wait when above 13
+  int hundredths;  // the recording's length
+};
+
+TEST_F(RecordingTest, ARecordingByTheKeysHoldsOnlyItsOwnPartOfAWaitAtAPrompt) {
+  // At 60 steps a second: the page before the wait 1 step, the prompt 1 step at least, the
+  // page after it 1 step.
+  const WaitCase cases[] = {
+      {"started before, stopped after", 5, 20, (1 + 180 + 1) * 100 / 60},
+      {"started 0.2 s before the wait ends", 12.8, 20, (12 + 1) * 100 / 60},
+      {"stopped 2 s into the wait", 5, 12, (1 + 120) * 100 / 60},
+      {"started and stopped within the wait", 11, 12, 60 * 100 / 60},
+  };
+  const Page before = page(0, 0, 9), prompt = page(300, 200, 12), after = page(600, 300, 14);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    double t = 0;
+    RecordingOptions options;
+    options.pictureDir = dir.string();
+    options.keysAspect = PictureAspect::square;
+    options.realTimeWaits = true;
+    options.clock = [&t] {
+      return std::chrono::steady_clock::time_point{} +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(t));
+    };
+    std::ostringstream told;
+    options.messages = &told;
+    Recorder recorder(options);
+    auto toggleAt = [&](double at, const Page& shown) {
+      t = at;
+      recorder.hotkey(Hotkey::toggleRecording, shown);
+    };
+    if (c.startAt < 10) toggleAt(c.startAt, before);
+    t = 10;
+    recorder.frame(prompt, 1);
+    recorder.waitBegins();
+    if (c.startAt >= 10) toggleAt(c.startAt, prompt);
+    if (c.stopAt <= 13) toggleAt(c.stopAt, prompt);
+    t = 13;
+    recorder.waitEnds();
+    recorder.frame(after, 1);
+    if (c.stopAt > 13) toggleAt(c.stopAt, after);
+    EXPECT_FALSE(recorder.recording());
+    ASSERT_EQ(names().size(), 1u) << told.str();
+    const auto gif = testing::readGif(file(*names().begin()));
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_EQ(std::accumulate(gif->delays.begin(), gif->delays.end(), 0), c.hundredths);
+    EXPECT_FALSE(recorder.failed());
+  }
+}
+
+// The keys' failures are told at once, to the person at the window, and make the run fail;
+// they are not kept for the end of the run as the --record file's are.
+TEST_F(RecordingTest, TheKeysTellAtOnceWhatTheySavedAndWhyTheyCouldNot) {
+  for (const Hotkey key : {Hotkey::screenshot, Hotkey::toggleRecording}) {
+    SCOPED_TRACE(key == Hotkey::screenshot ? "screenshot" : "recording");
+    std::ostringstream told;
+    RecordingOptions options;
+    options.pictureDir = file("gone");
+    options.messages = &told;
+    Recorder recorder(options);
+    recorder.hotkey(key, page(0, 0, 9));
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_NE(told.str().find("torvel: cannot write " + file("gone") + "/torvel-"),
+              std::string::npos)
+        << told.str();
+    EXPECT_NE(told.str().find("does not exist"), std::string::npos) << told.str();
+    EXPECT_TRUE(recorder.problems().empty());
+    EXPECT_TRUE(recorder.failed());
+
+    std::ostringstream saved;
+    options.pictureDir = dir.string();
+    options.messages = &saved;
+    Recorder working(options);
+    working.hotkey(key, page(0, 0, 9));
+    working.finish();
+    ASSERT_EQ(names().size(), 1u);
+    const std::string name = file(*names().begin());
+    EXPECT_EQ(saved.str(), std::string("torvel: ") +
+                               (key == Hotkey::screenshot ? "saved " : "recorded ") + name + "\n");
+    EXPECT_FALSE(working.failed());
+    fs::remove(name);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -28,10 +29,21 @@ void endChildren() {
   }
 }
 
+void stopWatcher() {
+  if (!g_watcher.joinable()) return;
+  g_quit.store(true);
+  releaseSignalWaiter();
+  g_watcher.join();
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch(unsigned wakeEvent) {
   noteEndingSignals();
+  // A library that ends the process with exit() (Xlib does when the connection to the display
+  // is lost) must not find the thread still running: that would abort the process.
+  static const bool stopsAtExit = std::atexit(stopWatcher) == 0;
+  (void)stopsAtExit;
   g_quit.store(false);
   g_watcher = std::thread([wakeEvent] {
     for (;;) {
@@ -61,10 +73,7 @@ void SignalWatch::endChildrenOnSignal(bool on) {
 }
 
 void SignalWatch::stop() {
-  if (!g_watcher.joinable()) return;
-  g_quit.store(true);
-  releaseSignalWaiter();
-  g_watcher.join();
+  stopWatcher();
 }
 
 }  // namespace torvel::platform::sdl
