@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curve export beside its old form, measured side by side, to a file and into a pipe.
 //
 // The old form is the export as it was: every real formatted by the general conversion of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of the drawing the orbit view does in every step, per pixel set.
 //
 // Each step erases the two discs a page shows (ring in colour 2, fill 0 up to it, ring in 0) and

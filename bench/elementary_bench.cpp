@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elementary functions' cost per call, over the arguments the model gives them and over
 // the whole range, and the cost of the precise evaluation that settles the rare hard roundings.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one operation of the intermediate format in each implementation: the x87
 // hardware (where it exists) and the software one. Each benchmark runs the operation over a
 // table of operands of the model's range, so that nothing is folded away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model alone: one step of the orbit and the eclipse, and the curve export.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole steps of the program headless: model, plot, orbit view and page flip.
 #include <benchmark/benchmark.h>
 

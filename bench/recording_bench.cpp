@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of --record: three passes of the program headless with and without a GIF recording
 // at 1:1 and 4:3, and the size of the recording.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless step of the program beside its memory floor, measured side by side.
 //
 // The step is the main cycle's own, drawn as the program draws it: the page flip, the model,

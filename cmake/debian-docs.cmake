@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The files Debian asks of every package's documentation folder: the copyright in its
 # machine-readable form and a compressed changelog; the manual page is installed compressed.
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian-docs)

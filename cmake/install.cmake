@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` lays out, and the Debian package CPack makes of it.
 #
 # The icons are TORVEL's own drawing: at build time the program runs headless to the first

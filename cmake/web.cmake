@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser page and the Node curve command, built by emscripten (scripts/web.sh).
 #
 # The page is static files: index.html, its script and style, and the program as torvel.js

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a fuzz target does when a property fails: names the property and stops at once, so the
 // fuzzer keeps the input that broke it.
 #pragma once

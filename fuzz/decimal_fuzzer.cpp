@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any digits and power of ten, and any Ext value, through the exact decimal conversions, over
 // the whole range of Ext: reading gives what glibc's strtold gives, and the significant digits
 // (1 to 19 of them) are those of printf's "%Le". Both are correctly rounded where long double

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two implementations of Ext, the x87 hardware and the software one, on any operands the
 // fuzzer makes: every operation must give the same bits in both. The input's bytes are, in
 // order, two values in the 10-byte x87 encoding (significand first, then sign and exponent),

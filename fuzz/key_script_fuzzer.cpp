@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a key script.
 //
 // A script either parses or gives a message "key script, position N: ..." whose N names a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any single-precision value (and the quotient value / 90 that the radii are shown as) through
 // the standard number text and the four output masks of the parameter panel.
 //

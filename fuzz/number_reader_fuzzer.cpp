@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a typed line, read item by item as numbers, as texts and mixed.
 //
 // A number item is always finite and storing it either works or is an overflow; the read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless runs of the program from key scripts made of the input's bytes.
 //
 // Each byte chooses a piece of typing: digits, ".", "-", "E", whole values (among them the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes through the text console: printed as texts, put as single characters, with line
 // ends, tabs to columns and cursor placements in between, from any starting cursor.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks what TORVEL installs: `cmake --install` into a temporary prefix lays out exactly the
 # files of packaging/files.txt, the manual page renders without warnings, the completion
 # script loads, and the Debian package built by CPack holds the same files and passes lintian

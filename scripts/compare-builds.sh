@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares two builds of TORVEL byte for byte: `torvel curve` CSV for a table of parameter
 # sets, and the PNG pages and traces of headless runs for a table of key scripts.
 #   scripts/compare-builds.sh [--ignore-column NAME]... TORVEL_A TORVEL_B [RUNNER_B...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages TORVEL needs to build, run and test, when any is missing.
 # Runs apt-get as root, through sudo otherwise; says clearly what to do when neither works.
 #   --web   also what the web page needs: emscripten and Node (scripts/web.sh)

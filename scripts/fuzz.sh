@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for a while on a copy of its seed
 # corpus: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 10; scripts/fuzz.sh 3600 for a long
 # run). Fails when any target finds an input that breaks one of its properties, crashes or

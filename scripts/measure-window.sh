@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the window: the time from start to the title on the screen, the CPU time it takes
 # at the default 60 steps a second, at the title and while typing, and the step rate without
 # pacing. Uses the display in DISPLAY, or starts Xvfb.

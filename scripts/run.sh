@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds TORVEL (installing missing Debian packages first) and runs it with the given options.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sweeps two builds of TORVEL over many inputs and counts where their results differ: the
 # `torvel curve` CSV of thousands of parameter sets over several passes, and the pages and
 # traces of headless runs of key scripts that type parameters in the dialogue.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The ARM64 proof: cross-builds TORVEL for 64-bit ARM Linux (no window, no benchmarks), runs its
 # unit and end-to-end tests under qemu-user, and compares the curve export, the pages and the
 # traces of the ARM64 program with those of an x86-64 build byte for byte.

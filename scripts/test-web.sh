@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The web page's tests: builds the page (scripts/web.sh), installs the pinned npm packages of
 # the browser tests (puppeteer-core drives Debian's Chromium; no browser is downloaded) and
 # runs them in headless Chromium against the native program given (default build/rel/torvel).

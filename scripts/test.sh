@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds TORVEL and runs every test: the unit and end-to-end tests of the release build, the
-# web page against it in headless Chromium, the benchmarks once (as a smoke run), a build with
+# SPDX-License-Identifier: MIT
+# Checks the sources (licence lines, formatting), builds TORVEL and runs every test: the unit
+# and end-to-end tests of the release build, the web page against it in headless Chromium, the benchmarks once (as a smoke run), a build with
 # the software arithmetic and one where long double is double, each compared with it, an ARM64
 # build run under qemu-user and compared with it, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzzers. Installs missing Debian packages first.
@@ -24,6 +25,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 cd "$root"
+echo "== the sources"
+"$root/scripts/check-sources.sh"
 echo "== release build (warnings as errors)"
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$jobs"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy with the repository's .clang-tidy over the program's sources and tools, from
 # the compilation database of a configured build: scripts/tidy.sh [BUILD_DIR] (default
 # build/test). Any finding fails the run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds TORVEL's web page with Debian's emscripten into build/web/ (or the folder given):
 # index.html, its script and style, torvel.js and torvel.wasm, plus torvel-curve.js and
 # torvel-curve.wasm for `node torvel-curve.js curve ...`. The folder is static: copy it to any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font compiler: turns the text-art font (src/screen/font.txt) into a C++ table of the 256
 // glyphs at build time.
 //

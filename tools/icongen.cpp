@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes TORVEL's application icons from a picture of its own screen.
 //
 //   torvel_icongen PAGE.png OUTDIR SIZE...

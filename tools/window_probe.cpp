@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the start of the window for scripts/measure-window.sh: from launching the program to
 // its window on the screen, and to the window showing a given page pixel for pixel. The window
 // is found by its _NET_WM_PID and its pixels are read from the X server every millisecond, so

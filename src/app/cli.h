@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: the window (default), the headless mode and the curve command.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TORVEL's entry point.
 #include "app/cli.h"
 

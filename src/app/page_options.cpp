@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/page_options.h"
 
 #include <variant>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page's address parameters: what a page of TORVEL may ask for in its URL.
 //
 //   ?set=NAME=VALUE   a start parameter, as --set (repeatable, applied in order)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start parameters given as NAME=VALUE, by the command line's --set and the web page's set=.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/light_curve.h"
 
 #include "numeric/numeric.h"

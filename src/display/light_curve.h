@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light curve: one small white point per plotted step, lower on the screen the more
 // light the eclipse hides, in three panels of one pass each. Never erases anything. Where a
 // point goes is the program flow's reckoning; this draws it.

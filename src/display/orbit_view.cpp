@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/orbit_view.h"
 
 #include "numeric/numeric.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orbit view: the two stars as the viewer sees them on the sky, moving about the centre
 // of mass inside the frame, the nearer star drawn over the farther with a black rim.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/parameter_panel.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed contents of a page: the parameter panel with the current values, the lines that
 // invite a command, the axis labels of the light curve, the two colour discs, the start point
 // of the curve and the frame of the orbit view. Also fills the long parameter labels the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display folder draws what TORVEL shows (the panel, the light curve's points, the orbit
 // view) with the screen folder's surface and console, which know nothing of stars.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curve command: the light curve of a parameter set as CSV, computed by the main cycle's
 // own statements in its own order, without a screen.
 #pragma once

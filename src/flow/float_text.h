@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single-precision values as text with nine significant digits, the way the trace prints its
 // reals: enough digits for every float to read back exactly.
 //

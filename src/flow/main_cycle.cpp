@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/main_cycle.h"
 
 namespace torvel {

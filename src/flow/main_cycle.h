@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main cycle: steps time through passes of one orbital period, asks the simulation for
 // each step and has the step shown, until a keyboard poll yields a key.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The defaults and derived values of the star system, and the rules by which a typed value
 // becomes a parameter. Simulation::apply is the one path that uses them for a typed value.
 #pragma once

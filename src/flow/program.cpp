@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/program.h"
 
 #include "display/light_curve.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's top level: the title screen, the runs of the main cycle with their parameter
 // commands, the closing screen, and the one place where a fault or an outside end of the
 // session is caught and the display given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/simulation.h"
 
 #include "flow/parameters.h"

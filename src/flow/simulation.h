@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of the star system: the parameters, the model state, the place in the passes of the
 // main cycle, the counters and the light curve's previous point.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/trace.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step trace: one CSV row per step of the main cycle, with every real as its stored
 // single-precision value, printed so that it reads back exactly. The curve command writes it
 // to standard output, the program's --trace option to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eclipse: how much of each disc the viewer sees, and the light that arrives, for two
 // uniformly bright discs of which the nearer hides part of the farther.
 #pragma once

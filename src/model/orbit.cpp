@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/orbit.h"
 
 #include "numeric/numeric.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orbit: star 2 about star 1 on a Keplerian ellipse, stepped by Kepler's second law, and
 // the positions of both stars about the centre of mass as a distant viewer sees them.
 // Pure computation on the records; draws and prints nothing.

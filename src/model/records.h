@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model's records: the star system's parameters and the per-step state of the orbit and
 // the eclipse. The state of a run (time, panel, the curve's previous point) belongs to the
 // program flow's Simulation, and what the pages show to the display's Scene.

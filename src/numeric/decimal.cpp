@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal conversions by exact integer arithmetic.
 //
 // Both directions work on a fraction num / den of big integers that equals the value exactly

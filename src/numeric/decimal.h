@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact conversions between decimal numbers and Ext, both ways.
 //
 // The number reader turns typed digits into an intermediate value and the number text turns an

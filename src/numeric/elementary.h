@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elementary functions: sine, cosine, arctangent, 2^v and log2 v, each correctly rounded to
 // the 64-bit significand of Ext (to nearest, ties to even) for every finite argument.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intermediate format of every computation: `Ext`, a 64-bit significand and a 15-bit
 // exponent (the values, range and subnormals of the x87 extended format), every operation
 // rounded to nearest with ties to even.

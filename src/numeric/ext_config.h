@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the compiler's `long double` is the x87 extended format (64-bit significand, 15-bit
 // exponent): then the hardware implementation of Ext exists, and both implementations can
 // exchange values with `long double` exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intermediate format on the x87 hardware: a thin class over `long double`, which is the
 // x87 extended format where this header is compiled. Every operation is the one instruction
 // the processor has for it, inline, so the model step costs what it did over the bare type.

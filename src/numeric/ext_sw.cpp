@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software Ext: each operation forms its exact result (or enough of it, with a sticky bit
 // for what lies below) as a wide integer and rounds it once.
 #include "numeric/ext_sw.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intermediate format in portable software: the x87 extended encoding (sign, 15-bit
 // biased exponent, 64-bit significand with an explicit leading bit) held in two integers, with
 // every operation computed exactly on integers and rounded once to nearest-even. It gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric conventions every part of TORVEL computes by.
 //
 // Stored values are single-precision reals (`float`). Within one statement the intermediate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/buffered_output.h"
 
 #include <stdio_ext.h>

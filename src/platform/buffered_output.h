@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text gathered in memory and handed to a stream in large pieces: when the gathered text has
 // reached the capacity, and whenever its owner asks (at the end, and before anything is said on
 // another stream, so that what was gathered comes first). Writing a stream once per small piece

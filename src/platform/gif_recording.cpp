@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/gif_recording.h"
 
 #include <gif_lib.h>

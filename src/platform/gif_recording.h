@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An animated GIF of the pages shown, written as the run goes.
 //
 // One global palette of the 16 colours; each frame holds only the rectangle that changed since

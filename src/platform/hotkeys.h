@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys a window keeps for itself to make pictures of what is on view: a screenshot
 // (Ctrl+F5) and an animated recording started and stopped by Ctrl+Alt+F5 or Ctrl+F6. The
 // window never delivers them to the program; it hands them to a HotkeyHandler, which writes

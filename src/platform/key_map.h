@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a key press to the keys of the queue, for every backend with a keyboard.
 //
 // A backend describes each key press in these terms (which key, the letter it stands for,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way the program writes its files: captures, traces and recordings.
 //
 // A regular file, or a name that does not exist yet, is replaced atomically: the data go to an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display's pages: 640 x 350 colour numbers each, and the 16 colours that show them.
 //
 // The graphics surface owns a PageSet and draws into it; a platform backend only reads it to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shapes a picture of a page can take. 1:1 is the page itself, 640 x 350. 4:3 is the page
 // as the display showed it, 1280 x 960: every column twice and every row two or three times
 // (nearest sampling), so no row is lost, the colours stay the 16 of the palette and the discs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform boundary: the few things the screen services need from the machine.
 //
 // A backend shows the visual page, hands out keys from a keyboard queue, reports Ctrl+Break,

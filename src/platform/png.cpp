@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files of pages, through libpng.
 //
 // Writing uses libpng's full interface, because only it lets us fix the bit depth at 8 and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of pages as PNG files: the headless backend's captures and the tests' comparisons.
 //
 // A page is written as an 8-bit indexed image whose 16 palette entries are the display's

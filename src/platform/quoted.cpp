@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/quoted.h"
 
 namespace torvel::platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from the command line or a file, made safe to show in a one-line message: cut to a short
 // prefix, with control characters and other bytes that are not printable ASCII shown escaped,
 // so that a wrong name can neither flood the terminal nor send it escape sequences.

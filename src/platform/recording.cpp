@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/recording.h"
 
 #include <sys/stat.h>

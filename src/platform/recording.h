@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures and recordings of the pages on view: --record FILE.gif for a whole run, and the
 // window's keys (a PNG of the page on view, a GIF started and stopped at will).
 //

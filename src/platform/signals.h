@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end a run from outside: SIGINT, SIGTERM, SIGHUP and SIGPIPE. Their handlers
 // only note the first one; the backends look at the note at every look at the keyboard and end
 // the session, so the program finishes or removes its files and gives the display back. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/error_line.h"
 
 #include "screen/number_format.h"

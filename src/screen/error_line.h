@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the error line that ends the program after a run-time fault, and what its number
 // means in words.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/error_stop.h"
 
 #include "screen/error_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time error stop: the numbered error line written on the active page when a fault
 // ends the program. Giving the display back is the caller's last step.
 #pragma once

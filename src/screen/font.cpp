@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character font's lookup; the glyph table itself is generated from font.txt.
 #include "screen/font.h"
 

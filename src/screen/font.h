@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own character font: an 8 x 14-pixel glyph for each of the 256 character codes.
 //
 // The glyphs are drawn as text art in font.txt and compiled into a table at build time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics surface: mode and page selection, the conversion of real arguments to pixels,
 // clipping, and the drawing primitives.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics surface: two 640 x 350 pages of 16 colours, one drawn on (active) and one
 // shown (visual), with the drawing operations the program uses.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/keyboard_input.h"
 
 #include <cstdint>

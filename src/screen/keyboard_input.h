@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input: the main cycle's look at the keyboard, and the edited input line.
 //
 // pollKey hands out the oldest waiting key without waiting. readLine prints a prompt, lets the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number formatting: the standard number text and output masks.
 //
 // The mask never looks at the binary value itself. It reads the standard text (16 significant

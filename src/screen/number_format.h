@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number formatting: the standard text of a number and output masks such as "##.## deg".
 //
 // Both operations only build text; the caller prints it on the text console. The standard

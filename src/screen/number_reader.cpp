@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the items of a typed line.
 //
 // A number item is either a whole number in base 16, 8 or 2 after "&", or a decimal number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the items of a typed line: numbers and texts, one after the other.
 //
 // The reader never fails: whatever the user typed gives a number (0 when it is not one) or a

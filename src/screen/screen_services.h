@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen and keyboard services bundled as the program uses them: one surface, its text
 // console, the keyboard and the output mask, all on one platform.
 //

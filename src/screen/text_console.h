@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console: a grid of 25 rows by 80 columns of 8 x 14-pixel cells on the active page.
 //
 // It keeps one text cursor shared by both pages and draws each character by repainting its

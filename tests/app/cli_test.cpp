@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a user meets it: the curve export, the headless run and their errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --record end to end: the GIF's frames are the pages a headless run of the same script shows.
 #include <gtest/gtest.h>
 #include <png.h>

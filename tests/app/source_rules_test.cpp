@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rules over the program's sources as a whole. The statement numbers of the error line: each
 // source file that names the statement it runs takes the numbers from its one table (an
 // `enum Statement`), and no number is used twice across the program, so an error line always

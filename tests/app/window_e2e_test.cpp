@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window in a real X server, used as a person uses it: xdotool types into it, screenshots
 // are read from the X server, and what it shows is compared pixel for pixel with the headless
 // run of the same keys. The window tests use the display named by DISPLAY and skip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/x11_window.h"
 
 #ifdef TORVEL_TEST_X11

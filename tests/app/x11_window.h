@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the X server holds it: its pixels on the screen, and the close request a
 // window manager sends when the close button is pressed (WM_DELETE_WINDOW). Kept apart from
 // the tests because Xlib's macros (None, Bool, Status ...) would clash with the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display from its worked values: the discs of the orbit view, their rim and depth order,
 // the erase of the discs two steps later on the same page only, the flattening of the sky's
 // vertical offsets, and the legend discs of a prepared page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curve export's writing: whole rows in large writes, every failure said or, for a reader
 // that left, a quiet end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the curve command hands its rows on: in large writes of whole rows, and all of them before
 // the error line of a stop, on the other stream. (A refused write: curve_output_test.cpp.)
 #include <gtest/gtest.h>

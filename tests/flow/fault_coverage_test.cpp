@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameter sets that make a statement of the model fail, and the ones around them that
 // make no physical sense but still compute: each set is typed in as the parameter dialogue
 // takes it and run through the main cycle with a view that only computes. A set either runs

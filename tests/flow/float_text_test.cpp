@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace's text of a float (and of a double) against the general conversion it replaces
 // (std::to_chars of the value as a double, general format, precision 9), which must give the very
 // same bytes.

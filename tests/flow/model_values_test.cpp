@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worked values of the star system: defaults, derived values, steps of a pass, the
 // exchange of the stars and the parameter sets that stop the program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program, run headless from key scripts: what the trace, the pages and the exit
 // status show afterwards.
 #include "flow/program.h"

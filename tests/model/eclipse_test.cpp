@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/eclipse.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact decimal conversions against the C library's, over a million random and edge inputs.
 //
 // Where `long double` is the x87 format, glibc's strtold and printf("%Le") convert between it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact decimal conversions: digits and a power of ten to Ext, Ext to significant digits.
 //
 // The values are written as their binary parts, so the tables hold on every build, whichever

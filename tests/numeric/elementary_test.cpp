@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elementary functions against MPFR, bit for bit: every result must be the exact value
 // rounded to the 64-bit significand, to nearest with ties to even, in x87 extended's range.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware and the software Ext side by side: millions of random and deliberately hard
 // operands through every operation, and the same bits demanded from both.
 #include <gtest/gtest.h>

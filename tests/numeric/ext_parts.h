@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: the same bits of two Ext values, and a readable account of a value's bits.
 #pragma once
 

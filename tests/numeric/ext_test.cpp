@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intermediate format's operations on values whose correctly rounded results are known,
 // for each implementation this machine has: they hold on every machine, without the other
 // implementation to compare with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key script parser: plain and named keys, numbered keys, waits, and the faults it names.
 #include "platform/headless/key_script.h"
 

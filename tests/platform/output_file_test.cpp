@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output layer: what it replaces, what it writes through, and what it refuses.
 #include "platform/output_file.h"
 

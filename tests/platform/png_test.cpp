@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG pictures of pages: the exact file format, the round trip, and failures that leave
 // nothing behind.
 

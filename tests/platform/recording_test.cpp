@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF recordings and the window's picture keys, on pages made by hand.
 #include "platform/recording.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless platform: type-ahead up to a wait, waits used up by empty polls, the end of the
 // run when the script is used up, Ctrl+Break, beeps and the capture at close.
 #include "platform/headless/scripted_platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error line and the plain sentence that goes with its number.
 #include "screen/error_line.h"
 

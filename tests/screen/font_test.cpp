@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the character font: the properties text and box drawing rely on.
 #include "screen/font.h"
 

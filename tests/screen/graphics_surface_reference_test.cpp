@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fill and the circle against plain references of the very same methods: the scan-line
 // fill with its store of seeds and the integer ellipse, written pixel by pixel with every bound
 // checked at every pixel. The surface finds and writes whole spans at once; on random pages,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel-exact checks of the graphics surface: page selection, argument conversion, clipping,
 // boxes, the integer ellipse and the flood fill (against a plain 4-connected reference fill).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input: polling, the edited line with its block cursor, the items of the line, and
 // Ctrl+Break, driven by headless key scripts.
 #include "screen/keyboard_input.h"

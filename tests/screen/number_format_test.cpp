@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard number text and the output masks of the parameter panel.
 #include "screen/number_format.h"
 

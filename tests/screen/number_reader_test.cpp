@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading number and text items from a typed line.
 #include "screen/number_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen services wired to a headless platform that types a key script, as the program
 // wires them, with mode 9 already selected.
 #pragma once

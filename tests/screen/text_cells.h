@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading text cells back from a page, for the console and keyboard tests.
 //
 // A cell matches only when it is exactly a glyph painted whole (glyph pixels 15, the rest 0),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console: where characters land, wrapping, the postponed scroll, control codes,
 // tabs, and the stop request.
 #include "screen/text_console.h"

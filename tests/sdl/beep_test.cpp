@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/beep.h"
 
 #include <gtest/gtest.h>

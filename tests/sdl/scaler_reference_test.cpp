@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture the window draws on the CPU against the one the window used to draw through
 // SDL's renderer: the page copied whole-number times over into a render target, without
 // smoothing, and that copied smoothed into the letterboxed rectangle. Both are made here at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/scaler.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window itself; these need a display (run them under xvfb-run) and skip without one.
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every operation of Ext through both implementations, the x87 hardware and the software
 // one, and names the first whose bits differ. Shared by the differential test and the fuzzer.
 // Only where long double is the x87 format (TORVEL_EXT_HAVE_X87).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a failing test shows an Ext: its encoding in hex and its value as the nearest double.
 #pragma once
 

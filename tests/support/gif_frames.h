@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads an animated GIF back with giflib: every frame as the viewer shows it (each image laid
 // over the frames before it), with its delay.
 #pragma once

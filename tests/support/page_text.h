@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading text back from a page: each 8 x 14 cell is matched against the program's glyphs
 // (white on black), so a test can state what a row says. A cell that matches no glyph (a
 // graphic drawn over it) reads as '?'; blank cells read as spaces.

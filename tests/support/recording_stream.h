@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stdio stream that keeps what is written to it: each write call the stream makes, in order,
 // in a log that several such streams may share, so a test sees which stream said what first.
 // It can be told to fill up, as a full disk does: it takes bytes up to a limit, in a short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command that runs the program under test, for a shell: the binary and, in a cross
 // build, the emulator in front of it ("qemu-aarch64 -L ... torvel").
 #pragma once

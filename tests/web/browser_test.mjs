@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page in a real browser (headless Chromium), against the native program.
 //
 //   node browser_test.mjs --site build/web --torvel build/test/torvel --work DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the web page in headless Chromium for the README:
 // - load to the title waiting for Enter (median of 7, browser cache off);
 // - the unpaced step rate, from the difference between runs of 5000 and 50 000 steps, which

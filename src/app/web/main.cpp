@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TORVEL's entry point in the web page. The page's script passes the address parameters as
 // name/value pairs; the program runs on the canvas until it ends, and the page is told how.
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless/key_script.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key script of the headless mode: the keys a run receives, written as text.
 //
 // Plain characters are keys with that character code (bytes taken as 8-bit codes); names in

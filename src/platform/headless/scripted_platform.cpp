@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless/scripted_platform.h"
 
 #include <utility>

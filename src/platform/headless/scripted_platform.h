@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted platform: keys from a key script, either on its own (the headless backend, a
 // platform without a window) or in front of another backend such as the window, which then
 // shows the pages while the script types.

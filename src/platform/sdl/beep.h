@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bell: a short square-wave tone, as samples ready to queue on an audio device.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the page goes in the window: sizes and the letterbox, as plain arithmetic.
 #pragma once
 

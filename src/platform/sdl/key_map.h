@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From SDL's keyboard events to the keys of the queue.
 //
 // Characters come from text input, which already follows the user's keyboard layout, dead keys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timing of the window: how fast the main cycle steps and how often the window is redrawn.
 //
 // Plain arithmetic on time points, so that it can be checked without a clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enlarging the page to the window's picture on the CPU, and finding what changed on it.
 //
 // The look: each page pixel is first enlarged a whole number of times along each side (enough

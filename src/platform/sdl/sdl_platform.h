@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend: the pages in a desktop window through SDL2, with the keyboard, the bell
 // and the pacing of the main cycle.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ending signals in a windowed session: the shared note of platform/signals.h, and a small
 // watcher thread that wakes the event loop when a signal arrives, so that a wait for a key
 // ends at once.

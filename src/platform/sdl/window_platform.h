@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend itself. The program reaches it only through Platform (and
 // createSdlPlatform); the tests also read back what the window shows.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's key events in the terms of the shared key table.
 //
 // A key event names the key's place on the keyboard (`code`, e.g. "KeyA", "Numpad7",

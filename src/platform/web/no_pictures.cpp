@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture writers of the WebAssembly build, which has neither libpng nor libgif: every
 // picture and recording asked for is refused with the same message, through the paths a
 // failed write takes in the native build. The page itself saves its pictures in the browser;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page around TORVEL: the canvas and its scaling, the key events, the bell, the
 // buttons, the address parameters and window.torvel. The program itself (torvel.js and
 // torvel.wasm) calls the host object below through its browser backend.

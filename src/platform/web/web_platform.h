@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser backend: the pages on a canvas of the web page, with the keyboard, the bell and
 // the pacing of the main cycle.
 //
