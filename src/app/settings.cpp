@@ -19,8 +19,10 @@ std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_
     if (names[i] == name) {
       if (equals + 1 == text.size()) {
         // "--set radius1= needs a value", "set=radius1= needs a value"
-        const char* gap = label.ends_with('=') ? "" : " ";
-        problem = label + gap + name + "= needs a value";
+        problem = label;
+        if (!label.ends_with('=')) problem += ' ';
+        problem += name;
+        problem += "= needs a value";
         return std::nullopt;
       }
       return ParameterSetting{static_cast<int>(i) + 1, std::string(text.substr(equals + 1))};
