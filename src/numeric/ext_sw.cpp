@@ -342,6 +342,10 @@ Ext Ext::addGeneral(Ext a, Ext b) {
   return Access::add(a, b);
 }
 
+Ext Ext::subtractGeneral(Ext a, Ext b) {
+  return b.isNaN() ? addGeneral(a, b) : addGeneral(a, -b);
+}
+
 Ext Ext::multiplyGeneral(Ext a, Ext b) {
   return Access::mul(a, b);
 }
