@@ -373,10 +373,6 @@ int ilogb(Ext v) {
   return 1 - kBias - std::countl_zero(b.significand);
 }
 
-Ext fabs(Ext v) {
-  return v.signBit() ? -v : v;
-}
-
 Ext floor(Ext v) {
   return Access::integral(v, Access::Direction::down);
 }

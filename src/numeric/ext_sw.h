@@ -333,7 +333,11 @@ Ext ldexp(Ext v, int n);
 // The exponent of a finite non-zero value, floor(log2 |v|); INT_MIN for 0 and NaN, INT_MAX for
 // the infinities.
 int ilogb(Ext v);
-Ext fabs(Ext v);
+// The sign cleared (of a NaN too, as the hardware's fabs does); inline, as the elementary
+// functions take it at every step.
+constexpr Ext fabs(Ext v) {
+  return v.signBit() ? -v : v;
+}
 Ext floor(Ext v);
 Ext ceil(Ext v);
 Ext trunc(Ext v);
