@@ -814,29 +814,17 @@ struct SinCosParts {
   DE s, c;
   bool swap, sinNegative, cosNegative;
 };
-// Which results of sinCosParts are wanted: both, or only what the sine (or the cosine) needs.
-enum class SinCosWant { both, sinOnly, cosOnly };
-
-// x = k pi/2 + r, |r| <= pi/4 (r = |x| itself below pi/4); false where the reduction falls
-// short.
-[[gnu::always_inline]] inline bool reduceSinCos(Ext x, DE& r, int& quadrant) {
+// sinOnly leaves out the polynomial the sine does not need.
+[[gnu::always_inline]] inline bool sinCosParts(Ext x, SinCosParts& p, bool sinOnly = false) {
   const Ext ax = fabs(x);
-  r = {ax, Ext(0)};
-  quadrant = 0;
-  return !(ax > kT.quarterPi) || reduceFast(ax, r, quadrant);
-}
-
-// The polynomials for x reduced to r and quadrant, as `want` asks.
-[[gnu::always_inline]] inline void sinCosReduced(Ext x, DE r, int quadrant, SinCosParts& p,
-                                                 SinCosWant want) {
+  DE r{ax, Ext(0)};
+  int quadrant = 0;
+  if (ax > kT.quarterPi && !reduceFast(ax, r, quadrant)) return false;
   bool rNegative;
   const bool odd = (quadrant & 1) != 0;
-  // The sine takes cos r in odd quadrants, the cosine sin r.
-  const bool needS = want == SinCosWant::both || (want == SinCosWant::sinOnly) != odd;
-  const bool needC = want == SinCosWant::both || (want == SinCosWant::sinOnly) == odd;
-  sinCosPoly(r, p.s, p.c, rNegative, needS, needC);
+  sinCosPoly(r, p.s, p.c, rNegative, !sinOnly || !odd, !sinOnly || odd);
   // sin x = [s, c, -s, -c][quadrant], cos x = [c, -s, -c, s][quadrant] (s = sin r, c = cos r).
-  p.swap = odd;
+  p.swap = (quadrant & 1) != 0;
   p.sinNegative = (quadrant >= 2) != (x < Ext(0));
   p.cosNegative = quadrant == 1 || quadrant == 2;
   // sin r carries the sign of r wherever it stands.
@@ -845,13 +833,6 @@ enum class SinCosWant { both, sinOnly, cosOnly };
   } else {
     p.sinNegative = p.sinNegative != rNegative;
   }
-}
-
-[[gnu::always_inline]] inline bool sinCosParts(Ext x, SinCosParts& p) {
-  DE r;
-  int quadrant;
-  if (!reduceSinCos(x, r, quadrant)) return false;
-  sinCosReduced(x, r, quadrant, p, SinCosWant::both);
   return true;
 }
 
@@ -864,46 +845,21 @@ bool fastSinCos(Ext x, bool cosine, detail::FastResult& out) {
   return true;
 }
 
-// The last angle whose sine or cosine was asked for on this thread, and its results. The model
-// asks for both of one angle, mostly the cosine first, which works out the sine as well; a sine
-// asked for first keeps its reduced argument, so that a cosine of the same angle after it
-// costs only its polynomial.
+// The last cosine computed on this thread, and the sine of the same angle.
 struct SinCosMemo {
   Ext x = Ext(std::numeric_limits<float>::quiet_NaN());
   Ext sin, cos;
   bool sinDecided = false, cosDecided = false;
-  bool haveCos = false;
-  bool reduced = false;  // the fast reduction succeeded
-  DE r{Ext(0), Ext(0)};
-  int quadrant = 0;
 };
 thread_local SinCosMemo sinCosMemo;
 
-// The memo for x with the sine, and the cosine when `cosine`, worked out; a result the fast
-// evaluation cannot round with certainty is left undecided. (The rounding test does not
-// depend on the sign.)
-[[gnu::always_inline]] inline const SinCosMemo& sinCosOf(Ext x, bool cosine) {
+[[gnu::always_inline]] inline const SinCosMemo& sinCosOf(Ext x) {
   SinCosMemo& m = sinCosMemo;
-  if (m.x == x) {
-    if (cosine && !m.haveCos) {
-      // The sine came first: its reduction serves.
-      m.haveCos = true;
-      m.cosDecided = false;
-      if (m.reduced) {
-        SinCosParts p;
-        sinCosReduced(x, m.r, m.quadrant, p, SinCosWant::cosOnly);
-        const DE c = p.swap ? p.s : p.c;
-        m.cos = p.cosNegative ? -c.hi : c.hi;
-        m.cosDecided = roundsToHi(c, kEpsSinCos);
-      }
-    }
-    return m;
-  }
-  m.x = x;
-  m.haveCos = cosine;
-  SinCosParts p;
-  if (cosine) {
+  if (!(m.x == x)) {
+    m.x = x;
+    SinCosParts p;
     if (sinCosParts(x, p)) {
+      // The rounding test does not depend on the sign.
       const bool sDecided = roundsToHi(p.s, kEpsSinCos);
       const bool cDecided = roundsToHi(p.c, kEpsSinCos);
       const Ext sinAbs = p.swap ? p.c.hi : p.s.hi;
@@ -915,15 +871,6 @@ thread_local SinCosMemo sinCosMemo;
     } else {
       m.sinDecided = m.cosDecided = false;
     }
-    return m;
-  }
-  m.sinDecided = false;
-  m.reduced = reduceSinCos(x, m.r, m.quadrant);
-  if (m.reduced) {
-    sinCosReduced(x, m.r, m.quadrant, p, SinCosWant::sinOnly);
-    const DE y = p.swap ? p.c : p.s;
-    m.sin = p.sinNegative ? -y.hi : y.hi;
-    m.sinDecided = roundsToHi(y, kEpsSinCos);
   }
   return m;
 }
@@ -1058,19 +1005,27 @@ const Ext kTiny = Ext::fromParts(false, -32, 1);
 }  // namespace
 
 // The cosine computes the sine of its angle too and keeps it, as the model asks for both of one
-// angle; the sine alone computes only itself, and keeps its reduced argument for a cosine.
+// angle, the cosine first; the sine alone computes only itself.
 Ext sin(Ext v) {
   if (!v.isFinite()) return kNaN;
   if (fabs(v) < kTiny) return v;
-  const SinCosMemo& m = sinCosOf(v, false);
-  if (m.sinDecided) return m.sin;
+  const SinCosMemo& m = sinCosMemo;
+  if (m.x == v) {
+    if (m.sinDecided) return m.sin;
+    return slowPath(detail::Function::sin, v);
+  }
+  SinCosParts p;
+  if (sinCosParts(v, p, true)) {
+    const DE y = p.swap ? p.c : p.s;
+    if (roundsToHi(y, kEpsSinCos)) return p.sinNegative ? -y.hi : y.hi;
+  }
   return slowPath(detail::Function::sin, v);
 }
 
 Ext cos(Ext v) {
   if (!v.isFinite()) return kNaN;
   if (fabs(v) < kTiny) return Ext(1);
-  const SinCosMemo& m = sinCosOf(v, true);
+  const SinCosMemo& m = sinCosOf(v);
   if (m.cosDecided) return m.cos;
   return slowPath(detail::Function::cos, v);
 }
