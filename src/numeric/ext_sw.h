@@ -76,10 +76,10 @@ class Ext {
   long double toLongDouble() const;
 #endif
 
-  // Sums, differences and products of normal numbers with a normal result are worked out
-  // inline, on 64-bit words: the elementary functions' extended-precision steps are almost all
-  // of that kind and call these constantly. The rest (subnormals, infinities, NaNs, results
-  // beyond the normal range) is worked out in ext_sw.cpp.
+  // Sums, differences and products of normal numbers with a normal result are worked out here,
+  // on 64-bit words: the elementary functions' extended-precision steps are almost all of that
+  // kind and call these constantly. The rest (subnormals, infinities, NaNs, results beyond the
+  // normal range) is worked out in ext_sw.cpp.
   friend Ext operator+(Ext a, Ext b) {
     Ext r;
     return addNormals(a, b, 0, r) ? r : addGeneral(a, b);
