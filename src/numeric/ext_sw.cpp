@@ -343,11 +343,37 @@ Ext Ext::addGeneral(Ext a, Ext b) {
   return Access::add(a, b);
 }
 
+Ext Ext::subtractGeneral(Ext a, Ext b) {
+  return b.isNaN() ? addGeneral(a, b) : addGeneral(a, -b);
+}
+
 Ext Ext::multiplyGeneral(Ext a, Ext b) {
   return Access::mul(a, b);
 }
 
 Ext operator/(Ext a, Ext b) {
+  const int fa = a.se_ & kMaxField;
+  const int fb = b.se_ & kMaxField;
+  if (Ext::normalField(fa) && Ext::normalField(fb)) {
+    // Both normal, the model's every division: the significands' quotient lies in (1/2, 2), so
+    // one division of the dividend moved up 63 or 64 bits gives its 64 bits, and the remainder
+    // decides the rounding (above half the divisor up; exactly half, which a quotient of two
+    // 64-bit significands never is, to even).
+    const int shift = a.sig_ >= b.sig_ ? 63 : 64;
+    std::uint64_t r = 0;
+    std::uint64_t q = divide(U128{a.sig_} << shift, b.sig_, r);
+    const std::uint64_t rest = b.sig_ - r;  // r < divisor: 2r against the divisor, unwrapped
+    int field = fa - fb + kBias + 63 - shift;
+    if (r > rest || (r == rest && (q & 1) != 0)) {
+      if (++q == 0) {
+        q = kLeading;
+        ++field;
+      }
+    }
+    if (Ext::normalField(field)) {
+      return Ext::make(static_cast<std::uint16_t>(((a.se_ ^ b.se_) & 0x8000) | field), q);
+    }
+  }
   return Access::div(a, b);
 }
 
@@ -368,10 +394,6 @@ int ilogb(Ext v) {
   if (field != 0) return field - kBias;
   if (b.significand == 0) return INT_MIN;
   return 1 - kBias - std::countl_zero(b.significand);
-}
-
-Ext fabs(Ext v) {
-  return v.signBit() ? -v : v;
 }
 
 Ext floor(Ext v) {

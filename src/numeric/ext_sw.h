@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "numeric/bit_cast.h"
 #include "numeric/ext_config.h"
@@ -77,15 +78,17 @@ class Ext {
   long double toLongDouble() const;
 #endif
 
-  // Sums and products of normal numbers with a normal result are worked out inline; the rest
-  // (zeros, subnormals, infinities, NaNs, far exponents) in ext_sw.cpp.
+  // Sums, differences and products of normal numbers with a normal result are worked out here,
+  // on 64-bit words: the elementary functions' extended-precision steps are almost all of that
+  // kind and call these constantly. The rest (subnormals, infinities, NaNs, results beyond the
+  // normal range) is worked out in ext_sw.cpp.
   friend Ext operator+(Ext a, Ext b) {
     Ext r;
-    return addNormals(a, b, r) ? r : addGeneral(a, b);
+    return addNormals(a, b, 0, r) ? r : addGeneral(a, b);
   }
   friend Ext operator-(Ext a, Ext b) {
-    // A NaN operand keeps its sign: only a number is negated.
-    return b.isNaN() ? addGeneral(a, b) : a + -b;
+    Ext r;
+    return addNormals(a, b, 0x8000, r) ? r : subtractGeneral(a, b);
   }
   friend Ext operator*(Ext a, Ext b) {
     Ext r;
@@ -138,16 +141,25 @@ class Ext {
   static constexpr std::uint64_t kLeading = std::uint64_t{1} << 63;
 
   static Ext addGeneral(Ext a, Ext b);
+  // a - b; a NaN operand keeps its sign (only a number is negated).
+  static Ext subtractGeneral(Ext a, Ext b);
   static Ext multiplyGeneral(Ext a, Ext b);
 
-  // Rounds high:low (high's leading bit set) at the bottom of high, ties to even; a carry out of
-  // the significand moves the exponent field up.
+  // Whether an exponent field is that of a normal number (not 0, for zeros and subnormals, nor
+  // 0x7fff, for infinities and NaNs): one unsigned comparison for both ends.
+  static constexpr bool normalField(int field) {
+    return static_cast<unsigned>(field) - 1u < 0x7ffeu;
+  }
+
+  // Rounds high:low (high's leading bit set, `low` the bits below it, its lowest bit possibly
+  // standing for more bits further down) at the bottom of high, to nearest with ties to even:
+  // up when low is above half a unit, or exactly half with high odd. A carry out of the
+  // significand moves the exponent field up.
   static void roundWide(std::uint64_t& high, std::uint64_t low, int& field) {
-    if (low > kLeading || (low == kLeading && (high & 1) != 0)) {
-      if (++high == 0) {
-        high = kLeading;
-        ++field;
-      }
+    high += low > kLeading - (high & 1) ? 1 : 0;
+    if (high == 0) {
+      high = kLeading;
+      ++field;
     }
   }
 
@@ -155,89 +167,107 @@ class Ext {
   static bool multiplyNormals(Ext a, Ext b, Ext& result) {
     const int fa = a.se_ & 0x7fff;
     const int fb = b.se_ & 0x7fff;
-    if (fa == 0 || fb == 0 || fa == 0x7fff || fb == 0x7fff) return false;
+    if (!normalField(fa) || !normalField(fb)) return false;
     const Wide p = static_cast<Wide>(a.sig_) * b.sig_;
     auto high = static_cast<std::uint64_t>(p >> 64);
     auto low = static_cast<std::uint64_t>(p);
-    int field = fa + fb - 16383;
-    if ((high >> 63) != 0) {
-      ++field;
-    } else {
-      high = (high << 1) | (low >> 63);
-      low <<= 1;
-    }
-    if (field <= 0 || field >= 0x7fff) return false;
+    // Two 64-bit significands give 127 or 128 bits; one bit short, the product moves up one
+    // bit (without a branch, which the random leading bit would mispredict).
+    const std::uint64_t short1 = 1 - (high >> 63);
+    high = (high << short1) | ((low >> 63) & short1);
+    low <<= short1;
+    int field = fa + fb - 16382 - static_cast<int>(short1);
+    if (!normalField(field)) return false;
     roundWide(high, low, field);
-    if (field >= 0x7fff) return false;
+    if (!normalField(field)) return false;
     result = make(field16(((a.se_ ^ b.se_) & 0x8000) | field), high);
     return true;
   }
 
-  // a + b when both are normal, their exponents are near and the result is normal; false when
-  // it is not that case.
-  static bool addNormals(Ext a, Ext b, Ext& result) {
+  // a + b, or a - b when `negateB` is 0x8000 (b's sign flipped), when both are normal (or one
+  // is zero and the other normal) and so is the result; false when it is not that case.
+  //
+  // With |a| >= |b|, b is aligned to a's significand as two words, high:low, where `low`
+  // holds the bits shifted out below a's last bit. Within 64 bits of exponent that is exact;
+  // further away only b's top bits can reach the rounding, and the rest is kept as a sticky
+  // lowest bit of `low`, far below the rounding position (the exact tail then lies strictly
+  // between the two even values around `low`, which round the same way and never tie).
+  static bool addNormals(Ext a, Ext b, unsigned negateB, Ext& result) {
+    unsigned sa = a.se_;
+    unsigned sb = b.se_ ^ negateB;
     int fa = a.se_ & 0x7fff;
     int fb = b.se_ & 0x7fff;
-    if (fa == 0x7fff || fb == 0x7fff) return false;
-    if (fa == 0 || fb == 0) {
-      // Beside a zero the other operand is the exact sum; two zeros and two subnormals are
-      // the general case's.
-      const bool zeroA = fa == 0 && a.sig_ == 0;
-      const bool zeroB = fb == 0 && b.sig_ == 0;
-      if (zeroA == zeroB) return false;
-      result = zeroA ? b : a;
-      return true;
-    }
-    if (fa < fb || (fa == fb && a.sig_ < b.sig_)) {
-      const Ext t = a;
-      a = b;
-      b = t;
-      const int f = fa;
-      fa = fb;
-      fb = f;
-    }
-    const int distance = fa - fb;
-    const Wide big = static_cast<Wide>(a.sig_) << 63;
-    // The smaller operand aligned; beyond 63 bits, what is shifted out is kept as a sticky
-    // lowest bit, far below the rounding position.
-    Wide small = 1;
-    if (distance < 127) {
-      const Wide aligned = static_cast<Wide>(b.sig_) << 63;
-      small = aligned >> distance;
-      if (distance > 63 && (aligned & ((static_cast<Wide>(1) << distance) - 1)) != 0) small |= 1;
-    }
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    int field = fa;
-    if (((a.se_ ^ b.se_) & 0x8000) == 0) {
-      const Wide sum = big + small;
-      if ((sum >> 127) != 0) {
-        ++field;
-        high = static_cast<std::uint64_t>(sum >> 64);
-        low = static_cast<std::uint64_t>(sum);
-      } else {
-        high = static_cast<std::uint64_t>(sum >> 63);
-        low = static_cast<std::uint64_t>(sum) << 1;
-      }
-    } else {
-      Wide difference = big - small;
-      // An exact cancellation is +0 when rounding to nearest.
-      if (difference == 0) {
-        result = Ext();
+    if (!normalField(fa) || !normalField(fb)) {
+      // Beside a zero a normal operand is the exact sum; zeros with zeros, subnormals,
+      // infinities and NaNs are the general case's.
+      if (fa == 0 && a.sig_ == 0 && normalField(fb)) {
+        result = make(field16(static_cast<int>(sb)), b.sig_);
         return true;
       }
-      const auto top = static_cast<std::uint64_t>(difference >> 64);
-      const int shift = top != 0 ? std::countl_zero(top)
-                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(difference));
-      difference <<= shift;
-      field += 1 - shift;
-      high = static_cast<std::uint64_t>(difference >> 64);
-      low = static_cast<std::uint64_t>(difference);
+      if (fb == 0 && b.sig_ == 0 && normalField(fa)) {
+        result = a;
+        return true;
+      }
+      return false;
     }
-    if (field <= 0 || field >= 0x7fff) return false;
-    roundWide(high, low, field);
-    if (field >= 0x7fff) return false;
-    result = make(field16((a.se_ & 0x8000) | field), high);
+    std::uint64_t ma = a.sig_;
+    std::uint64_t mb = b.sig_;
+    // The larger magnitude first; its sign is the result's.
+    if (fa < fb || (fa == fb && ma < mb)) {
+      std::swap(fa, fb);
+      std::swap(ma, mb);
+      std::swap(sa, sb);
+    }
+    const int distance = fa - fb;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (distance < 64) {
+      high = mb >> distance;
+      // The bits shifted out, at the top of the word (two shifts, as one by 64 is undefined).
+      low = (mb << (63 - distance)) << 1;
+    } else {
+      const int k = distance - 64 < 63 ? distance - 64 : 63;
+      low = (mb >> k) | (((mb << (63 - k)) << 1) != 0 ? 1 : 0);
+    }
+    int field = fa;
+    std::uint64_t s = 0;
+    if (((sa ^ sb) & 0x8000) == 0) {
+      s = ma + high;
+      if (s < ma) {
+        // A carry out of the top: one bit more, the sum moved down one bit (keeping the
+        // sticky bit).
+        low = (s << 63) | (low >> 1) | (low & 1);
+        s = (s >> 1) | kLeading;
+        ++field;
+      }
+    } else {
+      // ma:0 - high:low as 128 bits, never negative as |a| >= |b|.
+      s = ma - high - (low != 0 ? 1 : 0);
+      low = 0 - low;
+      if ((s >> 63) == 0) {
+        if (s == 0) {
+          // An exact cancellation is +0 when rounding to nearest.
+          if (low == 0) {
+            result = Ext();
+            return true;
+          }
+          // Only half a unit of a is left (exponents one apart, significands one unit apart).
+          s = low;
+          low = 0;
+          field -= 64;
+        }
+        // The leading bit brought up; beyond one bit of shift, the exponents were at most one
+        // apart and `low` holds at most its top bit, so nothing is lost.
+        const int shift = std::countl_zero(s);
+        s = (s << shift) | ((low >> 1) >> (63 - shift));
+        low <<= shift;
+        field -= shift;
+      }
+    }
+    if (!normalField(field)) return false;
+    roundWide(s, low, field);
+    if (!normalField(field)) return false;
+    result = make(field16(static_cast<int>(sa & 0x8000) | field), s);
     return true;
   }
   // The sign and exponent field, worked out in int.
@@ -305,7 +335,11 @@ Ext ldexp(Ext v, int n);
 // The exponent of a finite non-zero value, floor(log2 |v|); INT_MIN for 0 and NaN, INT_MAX for
 // the infinities.
 int ilogb(Ext v);
-Ext fabs(Ext v);
+// The sign cleared (of a NaN too, as the hardware's fabs does); inline, as the elementary
+// functions take it at every step.
+constexpr Ext fabs(Ext v) {
+  return v.signBit() ? -v : v;
+}
 Ext floor(Ext v);
 Ext ceil(Ext v);
 Ext trunc(Ext v);
