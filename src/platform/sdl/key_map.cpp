@@ -123,10 +123,10 @@ KeyName keyName(SDL_Keycode sym, SDL_Scancode scancode, Uint16 keymod) {
   // Some systems give Ctrl+Pause (Break) a keycode of its own, or none: its place still says.
   if (sym == SDLK_PAUSE || scancode == SDL_SCANCODE_PAUSE) return KeyName::pause;
   if (const auto name = keycodeName(sym)) return *name;
-  // With Num Lock off a keypad key is a cursor key whatever its keycode; with it on, a keypad
-  // key made a modifier by the user's layout is that modifier.
+  // With Num Lock off the keypad is a cursor block whatever its keycodes say (its 5 is no
+  // cursor key); else a keypad key the user's layout made a modifier is that modifier.
   const auto keypad = keypadName(scancode);
-  if (keypad && (keymod & KMOD_NUM) == 0) return *keypad;
+  if (keypad && *keypad != KeyName::keypad5 && (keymod & KMOD_NUM) == 0) return *keypad;
   if (isModifier(sym)) return KeyName::modifier;
   return keypad.value_or(KeyName::other);
 }
