@@ -11,6 +11,17 @@ namespace {
 
 using Kind = KeyAction::Kind;
 
+// A key-down event's keysym, as SDL reports it.
+struct SdlKey {
+  SDL_Keycode sym = SDLK_UNKNOWN;
+  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+  Uint16 mod = KMOD_NONE;
+};
+
+KeyPress pressOf(const SdlKey& k) {
+  return sdlKeyPress(k.sym, k.scancode, k.mod);
+}
+
 KeyAction queued(std::uint8_t code, std::uint8_t scan = 0) {
   return {Kind::key, Key{code, scan}, true};
 }
@@ -20,7 +31,7 @@ KeyAction nothing(bool swallowText) {
 
 struct KeyDownCase {
   const char* name;
-  KeyPress press;
+  SdlKey key;
   KeyAction expected;
 };
 
@@ -30,9 +41,10 @@ void PrintTo(const KeyDownCase& c, std::ostream* os) {
 
 class KeyDownMapping : public ::testing::TestWithParam<KeyDownCase> {};
 
+// The whole path of a key-down event: SDL's keysym, then the shared table.
 TEST_P(KeyDownMapping, GivesTheQueueKey) {
   const KeyDownCase& c = GetParam();
-  const KeyAction action = mapKeyDown(c.press);
+  const KeyAction action = mapKeyDown(pressOf(c.key));
   EXPECT_EQ(static_cast<int>(action.kind), static_cast<int>(c.expected.kind));
   EXPECT_EQ(action.key.code, c.expected.key.code);
   EXPECT_EQ(action.key.scan, c.expected.key.scan);
@@ -43,11 +55,124 @@ std::string caseName(const ::testing::TestParamInfo<KeyDownCase>& info) {
   return info.param.name;
 }
 
-KeyPress key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+SdlKey key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   return {sym, SDL_SCANCODE_UNKNOWN, mod};
 }
-KeyPress keypad(SDL_Scancode scancode, Uint16 mod) {
+SdlKey keypad(SDL_Scancode scancode, Uint16 mod) {
   return {SDL_SCANCODE_TO_KEYCODE(scancode), scancode, mod};
+}
+
+// SDL's keysym in the shared table's terms: which key, the letter it stands for, the modifiers.
+TEST(SdlKeyPress, NamesTheKeyItsLetterAndTheModifiers) {
+  struct Case {
+    const char* name;
+    SdlKey key;
+    KeyName keyName;
+    int letter;
+    unsigned mods;
+  };
+  const Case cases[] = {
+      {"a letter", {SDLK_a, SDL_SCANCODE_A, KMOD_NONE}, KeyName::other, 0, 0},
+      {"Z", {SDLK_z, SDL_SCANCODE_Z, KMOD_NONE}, KeyName::other, 25, 0},
+      // AZERTY: the layout's letter, not the place's.
+      {"A where Q is", {SDLK_a, SDL_SCANCODE_Q, KMOD_NONE}, KeyName::other, 0, 0},
+      // Cyrillic: the place's US letter.
+      {"Cyrillic es", {0x0441, SDL_SCANCODE_C, KMOD_NONE}, KeyName::other, 2, 0},
+      {"a digit", {SDLK_1, SDL_SCANCODE_1, KMOD_NONE}, KeyName::other, -1, 0},
+      {"Enter", {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE}, KeyName::enter, -1, 0},
+      {"the other Enter", {SDLK_RETURN2, SDL_SCANCODE_RETURN2, KMOD_NONE}, KeyName::enter, -1, 0},
+      {"keypad Enter",
+       {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE},
+       KeyName::keypadEnter,
+       -1,
+       0},
+      {"Escape", {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE}, KeyName::escape, -1, 0},
+      {"F12", {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE}, KeyName::f12, -1, 0},
+      {"Delete", {SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_NONE}, KeyName::del, -1, 0},
+      {"Pause", {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE}, KeyName::pause, -1, 0},
+      {"Pause by its place", {SDLK_UNKNOWN, SDL_SCANCODE_PAUSE, KMOD_NONE}, KeyName::pause, -1, 0},
+      {"Pause by its keycode",
+       {SDLK_PAUSE, SDL_SCANCODE_UNKNOWN, KMOD_NONE},
+       KeyName::pause,
+       -1,
+       0},
+      {"keypad 7", {SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NONE}, KeyName::keypad7, -1, 0},
+      {"keypad 5", {SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NUM}, KeyName::keypad5, -1, mod::numLock},
+      {"keypad point",
+       {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE},
+       KeyName::keypadPeriod,
+       -1,
+       0},
+      {"keypad Home by its keycode",
+       {SDLK_HOME, SDL_SCANCODE_KP_7, KMOD_NONE},
+       KeyName::home,
+       -1,
+       0},
+      {"keypad plus", {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NONE}, KeyName::other, -1, 0},
+      {"left Shift",
+       {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT},
+       KeyName::modifier,
+       -1,
+       mod::shift},
+      {"right Alt",
+       {SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT},
+       KeyName::modifier,
+       -1,
+       mod::rightAlt},
+      {"AltGr", {SDLK_MODE, SDL_SCANCODE_MODE, KMOD_MODE}, KeyName::modifier, -1, mod::altGr},
+      {"the Windows key", {SDLK_RGUI, SDL_SCANCODE_RGUI, KMOD_RGUI}, KeyName::modifier, -1, 0},
+      {"Caps Lock", {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS}, KeyName::modifier, -1, 0},
+      {"Num Lock",
+       {SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM},
+       KeyName::modifier,
+       -1,
+       mod::numLock},
+      {"Scroll Lock",
+       {SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, KMOD_SCROLL},
+       KeyName::modifier,
+       -1,
+       0},
+      // A keypad key the layout made Shift: the cursor key with Num Lock off, Shift with it on.
+      {"keypad Shift, Num Lock off",
+       {SDLK_LSHIFT, SDL_SCANCODE_KP_8, KMOD_NONE},
+       KeyName::keypad8,
+       -1,
+       0},
+      {"keypad Shift, Num Lock on",
+       {SDLK_LSHIFT, SDL_SCANCODE_KP_8, KMOD_NUM},
+       KeyName::modifier,
+       -1,
+       mod::numLock},
+      {"keypad 5 made Caps Lock",
+       {SDLK_CAPSLOCK, SDL_SCANCODE_KP_5, KMOD_NONE},
+       KeyName::modifier,
+       -1,
+       0},
+      // The modifiers, either hand.
+      {"Shift", {SDLK_a, SDL_SCANCODE_A, KMOD_RSHIFT}, KeyName::other, 0, mod::shift},
+      {"Ctrl", {SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL}, KeyName::other, 0, mod::ctrl},
+      {"right Ctrl", {SDLK_a, SDL_SCANCODE_A, KMOD_RCTRL}, KeyName::other, 0, mod::ctrl},
+      {"left Alt", {SDLK_a, SDL_SCANCODE_A, KMOD_LALT}, KeyName::other, 0, mod::leftAlt},
+      {"Ctrl with right Alt",
+       {SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT},
+       KeyName::other,
+       16,
+       mod::ctrl | mod::rightAlt},
+      {"all at once",
+       {SDLK_UP, SDL_SCANCODE_UP,
+        KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT | KMOD_RALT | KMOD_MODE | KMOD_NUM | KMOD_CAPS |
+            KMOD_GUI | KMOD_SCROLL},
+       KeyName::up,
+       -1,
+       mod::shift | mod::ctrl | mod::leftAlt | mod::rightAlt | mod::altGr | mod::numLock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeyPress press = pressOf(c.key);
+    EXPECT_EQ(static_cast<int>(press.name), static_cast<int>(c.keyName));
+    EXPECT_EQ(press.letter, c.letter);
+    EXPECT_EQ(press.mods, c.mods);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     ControlKeys, KeyDownMapping,
     ::testing::Values(KeyDownCase{"Enter", key(SDLK_RETURN), queued(13)},
                       KeyDownCase{"KeypadEnter", key(SDLK_KP_ENTER), queued(13)},
+                      KeyDownCase{"Return2", key(SDLK_RETURN2), queued(13)},
                       KeyDownCase{"Backspace", key(SDLK_BACKSPACE), queued(8)},
                       KeyDownCase{"Tab", key(SDLK_TAB), queued(9)},
                       KeyDownCase{"Escape", key(SDLK_ESCAPE), queued(27)},
@@ -109,7 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Num Lock on: digits, which arrive as text.
         KeyDownCase{"Kp8Digit", keypad(SDL_SCANCODE_KP_8, KMOD_NUM), nothing(false)},
         KeyDownCase{"KpPeriodDigit", keypad(SDL_SCANCODE_KP_PERIOD, KMOD_NUM), nothing(false)},
-        KeyDownCase{"KpPlus", keypad(SDL_SCANCODE_KP_PLUS, KMOD_NONE), nothing(false)}),
+        KeyDownCase{"Kp5", keypad(SDL_SCANCODE_KP_5, KMOD_NONE), nothing(false)},
+        KeyDownCase{"KpPlus", keypad(SDL_SCANCODE_KP_PLUS, KMOD_NONE), nothing(false)},
+        KeyDownCase{"CtrlKp8", keypad(SDL_SCANCODE_KP_8, KMOD_LCTRL), queued(0, 72)},
+        KeyDownCase{"CtrlKp8NumLock", keypad(SDL_SCANCODE_KP_8, KMOD_LCTRL | KMOD_NUM),
+                    nothing(true)}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,6 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"Digit7", key(SDLK_7), nothing(false)},
         KeyDownCase{"Space", key(SDLK_SPACE), nothing(false)},
         KeyDownCase{"CapsLockA", key(SDLK_a, KMOD_CAPS), nothing(false)},
+        // Ctrl+letter follows the layout's letter (AZERTY: A where US has Q).
+        KeyDownCase{"CtrlAzertyA", {SDLK_a, SDL_SCANCODE_Q, KMOD_LCTRL}, queued(1)},
+        KeyDownCase{"AltAzertyA", {SDLK_a, SDL_SCANCODE_Q, KMOD_LALT}, queued(0, 30)},
         // Ctrl or Alt with a key that has no Ctrl or Alt code: nothing, and no text either.
         KeyDownCase{"CtrlDigit", key(SDLK_1, KMOD_LCTRL), nothing(true)},
         KeyDownCase{"AltDigit", key(SDLK_1, KMOD_LALT), nothing(true)},
@@ -176,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EndsPause, AnyKeyButTheShiftKeysTheLocksAndTheWindowsOwnKeys) {
   struct Case {
     const char* name;
-    KeyPress press;
+    SdlKey key;
     bool ends;
   };
   const Case cases[] = {
@@ -197,13 +330,19 @@ TEST(EndsPause, AnyKeyButTheShiftKeysTheLocksAndTheWindowsOwnKeys) {
       {"Caps Lock", key(SDLK_CAPSLOCK), false},
       {"Num Lock", key(SDLK_NUMLOCKCLEAR), false},
       {"Scroll Lock", key(SDLK_SCROLLLOCK), false},
+      {"a keypad key made Shift, Num Lock on", {SDLK_LSHIFT, SDL_SCANCODE_KP_8, KMOD_NUM}, false},
+      {"a keypad key made Shift, Num Lock off", {SDLK_LSHIFT, SDL_SCANCODE_KP_8, KMOD_NONE}, true},
+      {"a keypad digit", keypad(SDL_SCANCODE_KP_8, KMOD_NUM), true},
+      {"keypad 5 made Caps Lock", {SDLK_CAPSLOCK, SDL_SCANCODE_KP_5, KMOD_NONE}, false},
+      {"keypad 5, Num Lock off", keypad(SDL_SCANCODE_KP_5, KMOD_NONE), true},
+      {"Ctrl+Break by its place", {SDLK_UNKNOWN, SDL_SCANCODE_PAUSE, KMOD_LCTRL}, true},
       {"Pause again", key(SDLK_PAUSE), false},
       {"Alt+Enter", key(SDLK_RETURN, KMOD_LALT), false},
       {"Ctrl+F5", key(SDLK_F5, KMOD_LCTRL), false},
       {"Ctrl+Alt+F5", key(SDLK_F5, KMOD_LCTRL | KMOD_LALT), false},
       {"Ctrl+F6", key(SDLK_F6, KMOD_LCTRL), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(endsPause(c.press), c.ends) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(endsPause(pressOf(c.key)), c.ends) << c.name;
 }
 
 // The PC scan codes of the letters, as the keyboard sends them.
@@ -223,10 +362,10 @@ TEST(AltLetter, GivesTheLetterScanCodeWithoutCharacter) {
   ASSERT_EQ(std::size(kLetterScans), 26u);
   for (const LetterScan& l : kLetterScans) {
     SCOPED_TRACE(static_cast<char>(l.sym));
-    EXPECT_EQ(mapKeyDown(key(l.sym, KMOD_LALT)), queued(0, l.scan));
-    EXPECT_EQ(mapKeyDown(key(l.sym, KMOD_LALT | KMOD_LSHIFT)), queued(0, l.scan));
+    EXPECT_EQ(mapKeyDown(pressOf(key(l.sym, KMOD_LALT))), queued(0, l.scan));
+    EXPECT_EQ(mapKeyDown(pressOf(key(l.sym, KMOD_LALT | KMOD_LSHIFT))), queued(0, l.scan));
     // Alt takes precedence over Ctrl.
-    EXPECT_EQ(mapKeyDown(key(l.sym, KMOD_LALT | KMOD_LCTRL)), queued(0, l.scan));
+    EXPECT_EQ(mapKeyDown(pressOf(key(l.sym, KMOD_LALT | KMOD_LCTRL))), queued(0, l.scan));
   }
 }
 
@@ -234,19 +373,17 @@ TEST(CtrlLetter, GivesCodesOneToTwentySix) {
   for (SDL_Keycode sym = SDLK_a; sym <= SDLK_z; ++sym) {
     SCOPED_TRACE(static_cast<char>(sym));
     const auto code = static_cast<std::uint8_t>(sym - SDLK_a + 1);
-    EXPECT_EQ(mapKeyDown(key(sym, KMOD_LCTRL)), queued(code));
-    EXPECT_EQ(mapKeyDown(key(sym, KMOD_RCTRL)), queued(code));
-    EXPECT_EQ(mapKeyDown(key(sym, KMOD_LCTRL | KMOD_LSHIFT)), queued(code));
-    EXPECT_EQ(mapKeyDown(key(sym, KMOD_LCTRL | KMOD_CAPS)), queued(code));
+    EXPECT_EQ(mapKeyDown(pressOf(key(sym, KMOD_LCTRL))), queued(code));
+    EXPECT_EQ(mapKeyDown(pressOf(key(sym, KMOD_RCTRL))), queued(code));
+    EXPECT_EQ(mapKeyDown(pressOf(key(sym, KMOD_LCTRL | KMOD_LSHIFT))), queued(code));
+    EXPECT_EQ(mapKeyDown(pressOf(key(sym, KMOD_LCTRL | KMOD_CAPS))), queued(code));
   }
 }
 
 TEST(CtrlLetter, FollowsThePlaceOfTheKeyOnANonLatinLayout) {
   // A Cyrillic layout: the key where C is on a US keyboard has the keycode of "с".
-  const KeyPress press{0x0441, SDL_SCANCODE_C, KMOD_LCTRL};
-  EXPECT_EQ(mapKeyDown(press), queued(3));
-  const KeyPress alt{0x0441, SDL_SCANCODE_C, KMOD_LALT};
-  EXPECT_EQ(mapKeyDown(alt), queued(0, 46));
+  EXPECT_EQ(mapKeyDown(pressOf({0x0441, SDL_SCANCODE_C, KMOD_LCTRL})), queued(3));
+  EXPECT_EQ(mapKeyDown(pressOf({0x0441, SDL_SCANCODE_C, KMOD_LALT})), queued(0, 46));
 }
 
 struct TextCase {
@@ -291,10 +428,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Empty", "", {}}),
     [](const ::testing::TestParamInfo<TextCase>& test) { return std::string(test.param.name); });
 
-std::vector<Key> typed(KeyTranslator& t, const KeyPress& press, const std::string& text,
+std::vector<Key> typed(KeyTranslator& t, const SdlKey& key, const std::string& text,
                        bool repeat = false) {
   std::vector<Key> keys;
-  const KeyAction action = t.keyDown(press, repeat);
+  const KeyAction action = t.keyDown(pressOf(key), repeat);
   if (action.kind == Kind::key) keys.push_back(action.key);
   for (const Key k : t.text(text)) keys.push_back(k);
   t.keyUp();
@@ -334,7 +471,7 @@ TEST(KeyTranslator, RepeatsKeysAsTheSystemRepeatsThem) {
   KeyTranslator t;
   std::vector<Key> keys;
   for (int i = 0; i < 3; ++i) {
-    const KeyAction action = t.keyDown(key(SDLK_LEFT), i > 0);
+    const KeyAction action = t.keyDown(pressOf(key(SDLK_LEFT)), i > 0);
     keys.push_back(action.key);
   }
   EXPECT_EQ(keys, (std::vector<Key>(3, Key{0, 75})));
@@ -342,7 +479,7 @@ TEST(KeyTranslator, RepeatsKeysAsTheSystemRepeatsThem) {
 
 TEST(KeyTranslator, TheWindowsOwnKeysActOnlyOnTheFirstPress) {
   const struct {
-    KeyPress press;
+    SdlKey key;
     Kind kind;
   } cases[] = {
       {key(SDLK_RETURN, KMOD_LALT), Kind::toggleFullscreen},
@@ -352,19 +489,19 @@ TEST(KeyTranslator, TheWindowsOwnKeysActOnlyOnTheFirstPress) {
   };
   for (const auto& c : cases) {
     KeyTranslator t;
-    EXPECT_EQ(t.keyDown(c.press, false).kind, c.kind);
-    EXPECT_EQ(t.keyDown(c.press, true).kind, Kind::none);
+    EXPECT_EQ(t.keyDown(pressOf(c.key), false).kind, c.kind);
+    EXPECT_EQ(t.keyDown(pressOf(c.key), true).kind, Kind::none);
     EXPECT_TRUE(t.text("\r").empty());
   }
 }
 
 TEST(KeyTranslator, AKeyUsedUpDropsItsText) {
   KeyTranslator t;
-  t.keyDown(key(SDLK_a), false);
+  t.keyDown(pressOf(key(SDLK_a)), false);
   t.useUpText();
   EXPECT_TRUE(t.text("a").empty());
   t.keyUp();
-  t.keyDown(key(SDLK_b), false);
+  t.keyDown(pressOf(key(SDLK_b)), false);
   EXPECT_EQ(t.text("b"), (std::vector<Key>{{98, 0}}));
 }
 

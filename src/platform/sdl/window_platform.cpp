@@ -338,7 +338,7 @@ void WindowPlatform::handle(const SDL_Event& event) {
 }
 
 void WindowPlatform::keyDown(const SDL_KeyboardEvent& event) {
-  const KeyPress press{event.keysym.sym, event.keysym.scancode, event.keysym.mod};
+  const KeyPress press = sdlKeyPress(event.keysym.sym, event.keysym.scancode, event.keysym.mod);
   const KeyAction action = translator_.keyDown(press, event.repeat != 0);
   if (paused_ && endsPause(press)) {
     // The key that ends a pause is used up, as a PC's keyboard handler does; only Ctrl+Break
