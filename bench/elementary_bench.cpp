@@ -48,29 +48,13 @@ std::vector<Ext> arguments(Function f, bool wide) {
   return v;
 }
 
-Ext call(Function f, Ext v) {
-  switch (f) {
-    case Function::sin:
-      return num::sin(v);
-    case Function::cos:
-      return num::cos(v);
-    case Function::atan:
-      return num::atan(v);
-    case Function::exp2:
-      return num::exp2(v);
-    case Function::log2:
-      return num::log2(v);
-  }
-  return 0;
-}
-
 // Arg 0: the model's range; 1: the whole range.
 void BM_Elementary(benchmark::State& state, Function f) {
   const std::vector<Ext> args = arguments(f, state.range(0) != 0);
   std::size_t i = 0;
   const std::uint64_t before = num::detail::preciseEvaluations();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(call(f, args[i]));
+    benchmark::DoNotOptimize(num::detail::evaluate(f, args[i]));
     i = (i + 1) & 1023;
   }
   state.counters["precise_per_call"] =

@@ -1081,6 +1081,22 @@ Ext log2(Ext v) {
 
 namespace detail {
 
+Ext evaluate(Function f, Ext v) {
+  switch (f) {
+    case Function::sin:
+      return sin(v);
+    case Function::cos:
+      return cos(v);
+    case Function::atan:
+      return atan(v);
+    case Function::exp2:
+      return exp2(v);
+    case Function::log2:
+      return log2(v);
+  }
+  return Ext(0);
+}
+
 bool fastEvaluation(Function f, Ext v, FastResult& out) {
   switch (f) {
     case Function::sin:

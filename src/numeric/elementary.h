@@ -29,6 +29,9 @@ namespace detail {
 
 enum class Function { sin, cos, atan, exp2, log2 };
 
+// The function f of v, as num::sin and the others compute it.
+Ext evaluate(Function f, Ext v);
+
 // The first, fast evaluation of a finite argument outside the special cases the function
 // settles by itself: `value` (an unevaluated sum of the two parts) is within
 // `relativeError * |value.hi|` of the exact result scaled by 2^-scale (only 2^v has a scale).

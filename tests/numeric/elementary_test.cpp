@@ -44,22 +44,6 @@ const char* nameOf(Function f) {
   return "?";
 }
 
-Ext call(Function f, Ext v) {
-  switch (f) {
-    case Function::sin:
-      return num::sin(v);
-    case Function::cos:
-      return num::cos(v);
-    case Function::atan:
-      return num::atan(v);
-    case Function::exp2:
-      return num::exp2(v);
-    case Function::log2:
-      return num::log2(v);
-  }
-  return 0;
-}
-
 // MPFR in the exponent range and precision of Ext.
 class Mpfr {
  public:
@@ -94,30 +78,30 @@ class Mpfr {
   mpfr_t v_;
 };
 
+// MPFR's f(in) rounded to out's precision; the ternary value, as MPFR returns it.
+int mpfrOf(Function f, mpfr_ptr out, mpfr_srcptr in) {
+  switch (f) {
+    case Function::sin:
+      return mpfr_sin(out, in, MPFR_RNDN);
+    case Function::cos:
+      return mpfr_cos(out, in, MPFR_RNDN);
+    case Function::atan:
+      return mpfr_atan(out, in, MPFR_RNDN);
+    case Function::exp2:
+      return mpfr_exp2(out, in, MPFR_RNDN);
+    case Function::log2:
+      return mpfr_log2(out, in, MPFR_RNDN);
+  }
+  return 0;
+}
+
 // The exact f(x) rounded as Ext rounds, with subnormals.
 Ext reference(Function f, Ext x) {
   mpfr_set_emin(-16444);  // the smallest subnormal, 2^-16445, is 0.5 * 2^-16444
   mpfr_set_emax(16384);
   Mpfr in(64), out(64);
   in.set(x);
-  int t = 0;
-  switch (f) {
-    case Function::sin:
-      t = mpfr_sin(out.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::cos:
-      t = mpfr_cos(out.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::atan:
-      t = mpfr_atan(out.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::exp2:
-      t = mpfr_exp2(out.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::log2:
-      t = mpfr_log2(out.get(), in.get(), MPFR_RNDN);
-      break;
-  }
+  int t = mpfrOf(f, out.get(), in.get());
   t = mpfr_check_range(out.get(), t, MPFR_RNDN);
   mpfr_subnormalize(out.get(), t, MPFR_RNDN);
   const Ext r = out.value();
@@ -136,23 +120,7 @@ bool sameBits(Ext a, Ext b) {
 [[maybe_unused]] double boundaryDistance(Function f, Ext x) {
   Mpfr in(64), exact(256), scaled(256);
   in.set(x);
-  switch (f) {
-    case Function::sin:
-      mpfr_sin(exact.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::cos:
-      mpfr_cos(exact.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::atan:
-      mpfr_atan(exact.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::exp2:
-      mpfr_exp2(exact.get(), in.get(), MPFR_RNDN);
-      break;
-    case Function::log2:
-      mpfr_log2(exact.get(), in.get(), MPFR_RNDN);
-      break;
-  }
+  mpfrOf(f, exact.get(), in.get());
   // frac(|y| / ulp) - 1/2
   const long e = mpfr_get_exp(exact.get());  // |y| in [2^(e-1), 2^e)
   mpfr_abs(scaled.get(), exact.get(), MPFR_RNDN);
@@ -182,7 +150,7 @@ Ext randomIn(std::mt19937_64& rng, double lo, double hi) {
 struct Failures {
   int count = 0;
   void check(Function f, Ext x) {
-    const Ext got = call(f, x);
+    const Ext got = num::detail::evaluate(f, x);
     const Ext want = reference(f, x);
     if (!sameBits(got, want) && ++count <= 10) {
       ADD_FAILURE() << nameOf(f) << "(" << x << ") = " << got << ", correctly rounded " << want;
@@ -301,7 +269,7 @@ TEST(Elementary, SpecialValues) {
   const Ext max = Ext::fromParts(false, 16320, ~uint64_t{0});
   for (Function f :
        {Function::sin, Function::cos, Function::atan, Function::exp2, Function::log2}) {
-    EXPECT_TRUE(call(f, nan).isNaN()) << nameOf(f);
+    EXPECT_TRUE(num::detail::evaluate(f, nan).isNaN()) << nameOf(f);
     Failures failures;
     for (Ext v : {Ext(0), -Ext(0), minSub, -minSub, max, -max, Ext(1), Ext(-1), Ext(0.5),
                   Ext(16383), Ext(-16445), Ext(-16446), Ext(16384), Ext(-16382.5),
@@ -406,24 +374,9 @@ TEST(Elementary, FastEvaluationsKeepTheirErrorBound) {
       if (!num::detail::fastEvaluation(f, x, r)) continue;
       Mpfr in(64), exact(300), approx(300);
       in.set(x);
-      switch (f) {
-        case Function::sin:
-          mpfr_sin(exact.get(), in.get(), MPFR_RNDN);
-          break;
-        case Function::cos:
-          mpfr_cos(exact.get(), in.get(), MPFR_RNDN);
-          break;
-        case Function::atan:
-          mpfr_atan(exact.get(), in.get(), MPFR_RNDN);
-          break;
-        case Function::exp2:
-          mpfr_exp2(exact.get(), in.get(), MPFR_RNDN);
-          mpfr_mul_2si(exact.get(), exact.get(), -r.scale, MPFR_RNDN);
-          break;
-        case Function::log2:
-          mpfr_log2(exact.get(), in.get(), MPFR_RNDN);
-          break;
-      }
+      mpfrOf(f, exact.get(), in.get());
+      // Only 2^x has a scale.
+      if (f == Function::exp2) mpfr_mul_2si(exact.get(), exact.get(), -r.scale, MPFR_RNDN);
       Mpfr lo(64);
       approx.set(r.hi);
       lo.set(r.lo);
