@@ -7,9 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "flow/parameters.h"
-#include "model/eclipse.h"
-#include "model/orbit.h"
 #include "numeric/elementary.h"
 #include "numeric/numeric.h"
 
@@ -95,28 +92,6 @@ void BM_Power(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Power);
-
-// One model step, as in model_bench.cpp, on an eccentric orbit (where the anomaly's advance
-// takes the fractional power) with an inclined periapsis (where sine and cosine take an angle
-// apart from the anomaly).
-void BM_ModelStepEccentric(benchmark::State& state) {
-  SystemParameters params;
-  loadDefaults(params);
-  params.eccentricity = 0.4f;
-  params.periapsisDeg = 30;
-  params.periapsis = 0.5235988f;
-  recomputeDerived(params);
-  ModelState model;
-  long steps = 0;
-  for (auto _ : state) {
-    if (++steps % 199 == 0) model.trueAnomaly = 0;
-    computePositions(params, model);
-    computeEclipse(params, model);
-    advanceAnomaly(params, model);
-    benchmark::DoNotOptimize(model.receivedLight);
-  }
-}
-BENCHMARK(BM_ModelStepEccentric);
 
 }  // namespace
 }  // namespace torvel

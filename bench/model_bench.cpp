@@ -12,11 +12,8 @@
 namespace torvel {
 namespace {
 
-// One model step as the main cycle takes it: positions, eclipse, anomaly advance.
-void BM_ModelStep(benchmark::State& state) {
-  SystemParameters params;
-  loadDefaults(params);
-  recomputeDerived(params);
+// Model steps as the main cycle takes them: positions, eclipse, anomaly advance.
+void runModelSteps(benchmark::State& state, const SystemParameters& params) {
   ModelState model;
   long steps = 0;
   for (auto _ : state) {
@@ -28,7 +25,28 @@ void BM_ModelStep(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+// The default system: a circular orbit.
+void BM_ModelStep(benchmark::State& state) {
+  SystemParameters params;
+  loadDefaults(params);
+  recomputeDerived(params);
+  runModelSteps(state, params);
+}
 BENCHMARK(BM_ModelStep);
+
+// An eccentric orbit (where the anomaly's advance takes the fractional power) with an inclined
+// periapsis (where sine and cosine take an angle apart from the anomaly).
+void BM_ModelStepEccentric(benchmark::State& state) {
+  SystemParameters params;
+  loadDefaults(params);
+  params.eccentricity = 0.4f;
+  params.periapsisDeg = 30;
+  params.periapsis = 0.5235988f;
+  recomputeDerived(params);
+  runModelSteps(state, params);
+}
+BENCHMARK(BM_ModelStepEccentric);
 
 // The curve command writing its CSV (to /dev/null), per pass of 199 rows.
 void BM_CurvePasses(benchmark::State& state) {
