@@ -11,28 +11,12 @@
 #include "platform/platform.h"
 #include "platform/recording.h"
 #include "screen/screen_services.h"
+#include "steps_platform.h"
 
 namespace torvel {
 namespace {
 
 constexpr long kSteps = 3 * 199;
-
-// Presses Enter whenever a line waits, and "x" after three passes.
-class PassesPlatform final : public platform::Platform {
- public:
-  void open(const platform::PageSet&) override {}
-  std::optional<platform::Key> pollKey() override {
-    if (++polls_ < kSteps) return std::nullopt;
-    return platform::Key{'x', 0};
-  }
-  platform::Key waitKey() override { return platform::Key{13, 0}; }
-  void discardKeys() override {}
-  void beep() override {}
-  void close() override {}
-
- private:
-  long polls_ = 0;
-};
 
 // Argument: 0 no recording, 1 at 1:1, 2 at 4:3. Time per step; "bytes": the recording's size.
 void BM_RecordedPasses(benchmark::State& state) {
@@ -46,7 +30,8 @@ void BM_RecordedPasses(benchmark::State& state) {
         state.range(0) == 2 ? platform::PictureAspect::fourThree : platform::PictureAspect::square;
     platform::Recorder recorder(options);
     if (recorder.start()) state.SkipWithError("cannot record");
-    platform::RecordingPlatform front(std::make_unique<PassesPlatform>(), recorder);
+    platform::RecordingPlatform front(std::make_unique<bench::StepsPlatform>(kSteps, 'x'),
+                                      recorder);
     screen::ScreenServices screen(front);
     const ProgramEnd end = runProgram(screen, nullptr);
     benchmark::DoNotOptimize(end.status);

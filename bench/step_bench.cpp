@@ -33,6 +33,7 @@
 #include "platform/page.h"
 #include "platform/platform.h"
 #include "screen/screen_services.h"
+#include "steps_platform.h"
 
 namespace torvel {
 namespace {
@@ -43,24 +44,6 @@ using screen::kScreenHeight;
 using screen::kScreenWidth;
 
 constexpr long kStepsPerPass = 199;
-
-// No window: every line is ended with Enter, and the keyboard is empty until a pass is done.
-class PassPlatform final : public platform::Platform {
- public:
-  void open(const platform::PageSet&) override {}
-  std::optional<platform::Key> pollKey() override {
-    if (++polls_ < kStepsPerPass) return std::nullopt;
-    polls_ = 0;
-    return platform::Key{'r', 0};
-  }
-  platform::Key waitKey() override { return platform::Key{13, 0}; }
-  void discardKeys() override {}
-  void beep() override {}
-  void close() override {}
-
- private:
-  long polls_ = 0;
-};
 
 // A step exactly as the program shows it (see ScreenView in flow/program.cpp).
 class StepView : public CycleView {
@@ -90,7 +73,7 @@ class StepView : public CycleView {
 
 // The program after its title screen, with both pages prepared, ready for passes.
 struct Program {
-  PassPlatform platform;
+  bench::StepsPlatform platform{kStepsPerPass, 'r'};
   screen::ScreenServices screen{platform};
   Simulation sim;
   Scene scene = initialScene(sim.parameters());
@@ -218,7 +201,7 @@ class RecordingView final : public StepView {
     }
   }
 
-  PassPlatform probePlatform_, scratchPlatform_;
+  bench::StepsPlatform probePlatform_{kStepsPerPass, 'r'}, scratchPlatform_{kStepsPerPass, 'r'};
   GraphicsSurface probe_{probePlatform_}, scratch_{scratchPlatform_};
 };
 
