@@ -6,6 +6,9 @@
 # without errors. Usage: scripts/check-package.sh BUILD_DIR (a configured and built tree).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=need.sh
+. "$root/scripts/need.sh"
+need check-package.sh cmake cpack man lintian dpkg-deb zcat diff
 build="${1:?usage: scripts/check-package.sh BUILD_DIR}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvel-package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,9 @@
 # file is formatted as .clang-format says, and the arithmetic stays inside src/numeric.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=need.sh
+. scripts/need.sh
+need check-sources.sh git clang-format
 status=0
 
 while IFS= read -r f; do
@@ -20,9 +23,17 @@ while IFS= read -r f; do
 done < <(git ls-files)
 
 mapfile -t cpp < <(git ls-files -- '*.cpp' '*.h')
-if ! clang-format --dry-run --Werror "${cpp[@]}" >/dev/null 2>&1; then
-  clang-format --dry-run "${cpp[@]}" 2>&1 | grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error)' |
-    cut -d: -f1 | sort -u | sed 's/^/check-sources: not formatted: /' >&2
+format_log="$(mktemp "${TMPDIR:-/tmp}/torvel-format.XXXXXX")"
+trap 'rm -f "$format_log"' EXIT
+if ! clang-format --dry-run --Werror "${cpp[@]}" >"$format_log" 2>&1; then
+  # The files it would change, one line each; anything else it said (a bad .clang-format, a
+  # file it cannot read), as it said it.
+  if grep -qE '^[^ ]+:[0-9]+:[0-9]+: (warning|error)' "$format_log"; then
+    grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error)' "$format_log" | cut -d: -f1 | sort -u |
+      sed 's/^/check-sources: not formatted: /' >&2
+  else
+    sed 's/^/check-sources: clang-format: /' "$format_log" >&2
+  fi
   status=1
 fi
 

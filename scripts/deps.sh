@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages TORVEL needs to build, run and test, when any is missing.
-# Runs apt-get as root, through sudo otherwise; says clearly what to do when neither works.
+# Installs the Debian packages TORVEL needs to build, run and test, when any is missing: every
+# program the scripts call beyond what a minimal Debian 12 has (git included, for the checks of
+# the sources). Runs apt-get as root, through sudo otherwise; says clearly what to do when
+# neither works.
 #   --web   also what the web page needs: emscripten and Node (scripts/web.sh)
 #   --test  also what the tests need, the browser tests' Chromium and npm included
 set -euo pipefail
+if [[ $# -gt 1 || ( $# -eq 1 && "$1" != --web && "$1" != --test ) ]]; then
+  echo "usage: scripts/deps.sh [--web | --test]" >&2
+  exit 2
+fi
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libgif-dev libsdl2-dev libmpfr-dev)
@@ -13,13 +19,14 @@ foreign=()
 # (another packaging of nodejs, or one in /usr/local) serves as well, and Debian's npm package
 # cannot be installed beside a nodejs that brings its own npm.
 if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
-  packages+=(emscripten)
+  # ca-certificates: npm fetches the browser tests' packages over HTTPS.
+  packages+=(emscripten ca-certificates)
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
 fi
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the error stop's box in the window tests is drawn with the X server's fonts.
-  packages+=(xvfb xfonts-base xdotool x11-utils imagemagick libx11-dev clang libclang-rt-14-dev
-    clang-tidy lintian dpkg-dev file man-db chromium)
+  packages+=(git clang-format xvfb xfonts-base xdotool x11-utils imagemagick libx11-dev clang
+    libclang-rt-14-dev clang-tidy lintian dpkg-dev file man-db chromium)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
   # The ARM64 cross build, run under qemu-user: the cross compiler and the arm64 libraries
   # through multiarch (CLI11 is headers only and serves both).

@@ -12,12 +12,9 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET]" >&2
   exit 2
 fi
-for tool in clang clang++; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "torvel: $tool is missing; scripts/deps.sh --test installs it" >&2
-    exit 1
-  fi
-done
+# shellcheck source=need.sh
+. "$root/scripts/need.sh"
+need fuzz.sh cmake clang clang++
 
 targets=(number_reader number_format decimal text_console key_script program ext)
 build="$root/build/fuzz"

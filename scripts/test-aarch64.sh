@@ -8,6 +8,9 @@
 # intermediate format; the comparison shows that it gives the x86 hardware's bits.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=need.sh
+. "$root/scripts/need.sh"
+need test-aarch64.sh cmake ctest aarch64-linux-gnu-g++ qemu-aarch64
 if [[ $# -ne 1 || ! -x "$1" ]]; then
   echo "usage: scripts/test-aarch64.sh X86_TORVEL (the x86-64 program to compare with)" >&2
   exit 2

@@ -5,6 +5,9 @@
 # build/test). Any finding fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=need.sh
+. "$root/scripts/need.sh"
+need tidy.sh run-clang-tidy clang-tidy
 build="${1:-$root/build/test}"
 if [[ ! -f "$build/compile_commands.json" ]]; then
   echo "torvel: $build has no compile_commands.json; configure it first (cmake --preset test)" >&2

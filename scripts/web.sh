@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds TORVEL's web page with Debian's emscripten into build/web/ (or the folder given):
+# Builds TORVEL's web page with Debian's emscripten (installing it and Node first, when they are
+# missing) into build/web/ (or the folder given):
 # index.html, its script and style, torvel.js and torvel.wasm, plus torvel-curve.js and
 # torvel-curve.wasm for `node torvel-curve.js curve ...`. The folder is static: copy it to any
 # web server, into any sub-folder.
@@ -14,12 +15,10 @@ out="${1:-$root/build/web}"
 jobs="${TORVEL_JOBS:-$(nproc)}"
 [[ $jobs -gt 8 ]] && jobs=8
 
-for tool in emcmake emcc node; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "torvel: $tool is missing; run scripts/deps.sh --web (it installs emscripten and nodejs)" >&2
-    exit 1
-  fi
-done
+"$root/scripts/deps.sh" --web
+# shellcheck source=need.sh
+. "$root/scripts/need.sh"
+need_from="scripts/deps.sh --web" need web.sh cmake emcmake emcc node
 
 export EM_CACHE="${EM_CACHE:-$root/build/emscripten-cache}"
 export EM_FROZEN_CACHE=
