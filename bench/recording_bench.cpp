@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "flow/program.h"
+#include "output/recording.h"
 #include "platform/platform.h"
-#include "platform/recording.h"
 #include "screen/screen_services.h"
 #include "steps_platform.h"
 

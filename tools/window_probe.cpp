@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/png.h"
+#include "output/png.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/scaler.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
 
-#include "platform/quoted.h"
+#include "output/quoted.h"
 
 namespace torvel {
 

@@ -7,7 +7,7 @@
 #include "flow/main_cycle.h"
 #include "flow/simulation.h"
 #include "flow/trace.h"
-#include "platform/buffered_output.h"
+#include "output/buffered_output.h"
 #include "screen/error_line.h"
 
 namespace torvel {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "flow/main_cycle.h"
-#include "platform/output_file.h"
+#include "output/output_file.h"
 
 namespace torvel {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "output/png.h"
 #include "screen/error_line.h"
 #include "support/gif_frames.h"
 #include "support/torvel_command.h"

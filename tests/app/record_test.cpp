@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
-#include "platform/png.h"
+#include "output/picture.h"
+#include "output/png.h"
 #include "support/gif_frames.h"
 #include "support/torvel_command.h"
 

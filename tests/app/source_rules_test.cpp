@@ -5,6 +5,7 @@
 // points at one place. And the layers: each folder includes only the folders below it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,10 +79,12 @@ TEST(StatementNumbers, EachFileTakesItsNumbersFromOneTableAndNoNumberIsUsedTwice
   EXPECT_GE(seen.size(), 80u);
 }
 
-// The include graph: every folder includes only the folders below it.
+// The include graph: every folder includes only the folders below it. A file follows the rules
+// of the longest folder that names it: the platform interface uses nothing of the program's
+// files, while the headless backend writes its capture through them.
 TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
   struct Rule {
-    const char* folder;  // prefix of the file's path under src/
+    std::string folder;  // prefix of the file's path under src/
     const char* mayUse;  // the folders its includes may name, separated by spaces
     bool headersOnly = false;
   };
@@ -89,17 +92,26 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
       {"numeric/", "numeric"},
       {"model/", "model numeric"},
       {"platform/", "platform"},
+      {"platform/headless/", "platform output"},
+      {"output/", "output platform"},
       {"screen/", "screen platform numeric"},
       {"display/", "display screen model numeric platform"},
       // A flow header includes no display header; the flow's sources draw through the display.
-      {"flow/", "flow screen model numeric platform", true},
-      {"flow/", "flow display screen model numeric platform"},
+      {"flow/", "flow screen model numeric platform output", true},
+      {"flow/", "flow display screen model numeric platform output"},
   };
   const std::regex include(R"re(#include "(\w+)/)re");
   for (const auto& [file, text] : programSources()) {
     const bool header = file.size() > 2 && file.substr(file.size() - 2) == ".h";
+    std::size_t longest = 0;
     for (const Rule& rule : rules) {
-      if (file.rfind(rule.folder, 0) != 0 || (rule.headersOnly && !header)) continue;
+      if (file.rfind(rule.folder, 0) == 0) longest = std::max(longest, rule.folder.size());
+    }
+    for (const Rule& rule : rules) {
+      if (rule.folder.size() != longest || file.rfind(rule.folder, 0) != 0 ||
+          (rule.headersOnly && !header)) {
+        continue;
+      }
       const std::string allowed = std::string(" ") + rule.mayUse + " ";
       for (auto it = std::sregex_iterator(text.begin(), text.end(), include);
            it != std::sregex_iterator(); ++it) {

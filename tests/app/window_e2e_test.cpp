@@ -34,8 +34,8 @@
 
 #include "app/x11_window.h"
 #include "flow/trace.h"
-#include "platform/picture.h"
-#include "platform/png.h"
+#include "output/picture.h"
+#include "output/png.h"
 #include "support/gif_frames.h"
 #include "support/page_text.h"
 

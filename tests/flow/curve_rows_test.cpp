@@ -8,7 +8,7 @@
 
 #include "flow/curve.h"
 #include "flow/trace.h"
-#include "platform/buffered_output.h"
+#include "output/buffered_output.h"
 #include "support/recording_stream.h"
 
 namespace torvel {

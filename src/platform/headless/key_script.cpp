@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/quoted.h"
+#include "output/quoted.h"
 
 namespace torvel::platform {
 namespace {

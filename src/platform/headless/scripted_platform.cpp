@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/png.h"
+#include "output/png.h"
 #include "platform/signals.h"
 
 namespace torvel::platform {

@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
+#include "output/picture.h"
 #include "platform/headless/key_script.h"
 #include "platform/page.h"
-#include "platform/picture.h"
 #include "platform/platform.h"
 
 namespace torvel::platform {

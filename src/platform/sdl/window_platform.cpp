@@ -318,62 +318,30 @@ void WindowPlatform::handle(const SDL_Event& event) {
           break;
       }
       break;
-    case SDL_KEYDOWN:
-      keyDown(event.key);
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      handleKeyDown(translator_, sdlKeyPress(key.sym, key.scancode, key.mod), event.key.repeat != 0,
+                    *this);
       break;
+    }
     case SDL_KEYUP:
       translator_.keyUp();
       break;
     case SDL_TEXTINPUT:
       if (paused_) {
-        paused_ = false;  // a character typed without a key press of its own, as by an input
-        updateTitle();    // method, ends the pause too and is used up
-        break;
+        setPaused(false);  // a character typed without a key press of its own, as by an input
+        break;             // method, ends the pause too and is used up
       }
-      for (const Key key : translator_.text(event.text.text)) push(key);
+      for (const Key key : translator_.text(event.text.text)) queueKey(key);
       break;
     default:
       break;  // the signal watcher's wake-up needs nothing: checkEnd sees the signal
   }
 }
 
-void WindowPlatform::keyDown(const SDL_KeyboardEvent& event) {
-  const KeyPress press = sdlKeyPress(event.keysym.sym, event.keysym.scancode, event.keysym.mod);
-  const KeyAction action = translator_.keyDown(press, event.repeat != 0);
-  if (paused_ && endsPause(press)) {
-    // The key that ends a pause is used up, as a PC's keyboard handler does; only Ctrl+Break
-    // still acts.
-    paused_ = false;
-    translator_.useUpText();
-    updateTitle();
-    if (action.kind == KeyAction::Kind::stop) requestStop();
-    return;
-  }
-  switch (action.kind) {
-    case KeyAction::Kind::key:
-      push(action.key);
-      break;
-    case KeyAction::Kind::stop:
-      requestStop();
-      break;
-    case KeyAction::Kind::toggleFullscreen:
-      toggleFullscreen();
-      break;
-    case KeyAction::Kind::pause:
-      if (!paused_ && pages_ != nullptr) {
-        paused_ = true;
-        updateTitle();
-      }
-      break;
-    case KeyAction::Kind::screenshot:
-      hotkey(Hotkey::screenshot);
-      break;
-    case KeyAction::Kind::toggleRecording:
-      hotkey(Hotkey::toggleRecording);
-      break;
-    case KeyAction::Kind::none:
-      break;
-  }
+void WindowPlatform::setPaused(bool paused) {
+  paused_ = paused;
+  updateTitle();
 }
 
 void WindowPlatform::hotkey(Hotkey key) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/hotkeys.h"
+#include "platform/key_actions.h"
 #include "platform/page.h"
 #include "platform/platform.h"
 #include "platform/sdl/geometry.h"
@@ -49,7 +50,7 @@ struct Frame {
   }
 };
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public Platform, private KeyActionTarget {
  public:
   // Returns nullptr, with the one-line message in *error, when SDL or the window fails.
   static std::unique_ptr<WindowPlatform> create(const WindowOptions& options, std::string* error);
@@ -75,7 +76,7 @@ class WindowPlatform final : public Platform {
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* window() const { return window_; }
   std::size_t queuedKeys() const { return queue_.size(); }
-  bool paused() const { return paused_; }
+  bool paused() const override { return paused_; }
   // What the last redraw sent to the window, in output pixels (all of it after a resize).
   const std::vector<SDL_Rect>& lastUpdate() const { return updates_; }
 
@@ -85,10 +86,13 @@ class WindowPlatform final : public Platform {
 
   void pumpEvents();
   void handle(const SDL_Event& event);
-  void push(Key key) { queue_.push_back(key); }
-  void keyDown(const SDL_KeyboardEvent& event);
-  void toggleFullscreen();
-  void hotkey(Hotkey key);
+  // The key actions (platform/key_actions.h).
+  void queueKey(Key key) override { queue_.push_back(key); }
+  void stopKey() override { requestStop(); }
+  void toggleFullscreen() override;
+  void hotkey(Hotkey key) override;
+  bool canPause() const override { return pages_ != nullptr; }
+  void setPaused(bool paused) override;
   // Sleeps in the event loop while paused, until a key ends the pause or the session ends.
   void holdWhilePaused();
   void updateTitle();

@@ -164,46 +164,27 @@ void WebPlatform::takeEvents() {
     event.altGraph = (packed & (1 << 7)) != 0;
     event.numLock = (packed & (1 << 8)) != 0;
     const KeyPress press = domKeyPress(event);
-    const KeyAction action = translator_.keyDown(press, kind == 2);
-    if (paused_ && endsPause(press)) {
-      // The key that ends a pause is used up; only Ctrl+Break still acts.
-      setPaused(false);
-      translator_.useUpText();
-      if (action.kind == KeyAction::Kind::stop) ctrlBreak();
-      continue;
-    }
-    switch (action.kind) {
-      case KeyAction::Kind::key:
-        queue_.push_back(action.key);
-        break;
-      case KeyAction::Kind::stop:
-        ctrlBreak();
-        break;
-      case KeyAction::Kind::toggleFullscreen:
-        torvel_js_fullscreen();
-        break;
-      case KeyAction::Kind::pause:
-        if (pages_ != nullptr) setPaused(true);
-        break;
-      case KeyAction::Kind::screenshot:
-        if (pages_ != nullptr) {
-          present(Clock::now());
-          torvel_js_screenshot();
-        }
-        break;
-      case KeyAction::Kind::toggleRecording:  // the page records nothing
-      case KeyAction::Kind::none:
-        break;
-    }
+    if (!handleKeyDown(translator_, press, kind == 2, *this)) continue;
     for (const Key typed : translator_.text(domKeyText(event.key))) queue_.push_back(typed);
   }
 }
 
 // Ctrl+Break: the program's stop request, and an item of the session's key script.
-void WebPlatform::ctrlBreak() {
+void WebPlatform::stopKey() {
   requestStop();
   breakPressed_ = true;
   torvel_js_taken(0, 0, 1);
+}
+
+void WebPlatform::toggleFullscreen() {
+  torvel_js_fullscreen();
+}
+
+// Ctrl+F5: the page on view as a picture to save.
+void WebPlatform::hotkey(Hotkey key) {
+  if (key != Hotkey::screenshot || pages_ == nullptr) return;
+  present(Clock::now());
+  torvel_js_screenshot();
 }
 
 void WebPlatform::setPaused(bool paused) {

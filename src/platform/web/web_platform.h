@@ -18,13 +18,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/key_actions.h"
 #include "platform/key_map.h"
 #include "platform/platform.h"
 #include "platform/sdl/pacing.h"
 
 namespace torvel::platform::web {
 
-class WebPlatform final : public Platform {
+class WebPlatform final : public Platform, private KeyActionTarget {
  public:
   // `speed`: steps of the main cycle per second, 0 for as fast as the browser runs them.
   explicit WebPlatform(int speed);
@@ -46,8 +47,15 @@ class WebPlatform final : public Platform {
   void takeEvents();
   void present(Clock::time_point now);
   Key take();
-  void ctrlBreak();
-  void setPaused(bool paused);
+  // The key actions (platform/key_actions.h). The page records nothing: Ctrl+Alt+F5 and
+  // Ctrl+F6 do nothing here.
+  void queueKey(Key key) override { queue_.push_back(key); }
+  void stopKey() override;
+  void toggleFullscreen() override;
+  void hotkey(Hotkey key) override;
+  bool paused() const override { return paused_; }
+  bool canPause() const override { return pages_ != nullptr; }
+  void setPaused(bool paused) override;
   void holdWhilePaused();
 
   const PageSet* pages_ = nullptr;

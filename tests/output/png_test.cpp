@@ -2,7 +2,7 @@
 // PNG pictures of pages: the exact file format, the round trip, and failures that leave
 // nothing behind.
 
-#include "platform/png.h"
+#include "output/png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

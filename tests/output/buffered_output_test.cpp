@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Text gathered and handed on in large pieces: nothing leaves before the buffer is full or the
 // owner flushes, everything leaves in order, and a refused write is reported.
-#include "platform/buffered_output.h"
+#include "output/buffered_output.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // the Node command refuses --capture and --record before it runs.
 #include <string>
 
-#include "platform/gif_recording.h"
-#include "platform/png.h"
+#include "output/gif_recording.h"
+#include "output/png.h"
 
 namespace torvel::platform {
 namespace {

@@ -6,7 +6,7 @@
 // object with a destructor alive across the setjmp. Reading uses the simplified interface,
 // which converts any PNG to RGB and reports errors without longjmp.
 
-#include "platform/png.h"
+#include "output/png.h"
 
 #include <png.h>
 
@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/output_file.h"
-#include "platform/picture.h"
+#include "output/output_file.h"
+#include "output/picture.h"
 
 namespace torvel::platform {
 namespace {

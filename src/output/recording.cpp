@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/recording.h"
+#include "output/recording.h"
 
 #include <sys/stat.h>
 
 #include <iostream>
 
-#include "platform/png.h"
+#include "output/png.h"
 
 namespace torvel::platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/output_file.h"
+#include "output/output_file.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

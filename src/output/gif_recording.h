@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_file.h"
+#include "output/output_file.h"
+#include "output/picture.h"
 #include "platform/page.h"
-#include "platform/picture.h"
 
 struct GifFileType;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/picture.h"
+#include "output/picture.h"
 
 #include <cstring>
 

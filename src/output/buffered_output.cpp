@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/buffered_output.h"
+#include "output/buffered_output.h"
 
 #include <stdio_ext.h>
 

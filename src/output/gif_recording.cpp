@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gif_recording.h"
+#include "output/gif_recording.h"
 
 #include <gif_lib.h>
 

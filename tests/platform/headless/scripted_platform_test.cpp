@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/png.h"
+#include "output/png.h"
 
 namespace torvel::platform {
 namespace {

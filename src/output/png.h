@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/output_file.h"
+#include "output/output_file.h"
+#include "output/picture.h"
 #include "platform/page.h"
-#include "platform/picture.h"
 
 namespace torvel::platform {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The output layer: what it replaces, what it writes through, and what it refuses.
-#include "platform/output_file.h"
+#include "output/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

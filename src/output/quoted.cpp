@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/quoted.h"
+#include "output/quoted.h"
 
 namespace torvel::platform {
 

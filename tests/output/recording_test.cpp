@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // GIF recordings and the window's picture keys, on pages made by hand.
-#include "platform/recording.h"
+#include "output/recording.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/png.h"
+#include "output/png.h"
 #include "support/gif_frames.h"
 
 namespace torvel::platform {

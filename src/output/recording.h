@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif_recording.h"
+#include "output/gif_recording.h"
+#include "output/output_file.h"
+#include "output/picture.h"
 #include "platform/hotkeys.h"
-#include "platform/output_file.h"
-#include "platform/picture.h"
 #include "platform/platform.h"
 
 namespace torvel::platform {
