@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The worked values of a run: its start, the steps of its passes, typed values
+// The worked values of a run: its start, the steps of its passes and panels, typed values
 // through the one path, and the parameter sets that stop the program. The parameter rules on
 // their own are tested with the model (tests/model/parameters_test.cpp).
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/scene.h"
@@ -128,6 +129,23 @@ TEST_F(System, WholeDefaultPass) {
   for (std::size_t i = 0; i < 199; ++i)
     if (steps[i].model.receivedLight < deepest->model.receivedLight) deepest = &steps[i];
   EXPECT_EQ(deepest->record.time, 26.0f);
+}
+
+// After the third panel the plot starts again in the first, over the old points: over four
+// passes the panels run 0, 1, 2, 0, each for a whole pass.
+TEST_F(System, PanelsRunZeroOneTwoThenStartAgainInTheFirst) {
+  const auto steps = cycle(4 * 199);
+  ASSERT_EQ(steps.size(), 4u * 199);
+  // The pass and the panel of each run of steps that share both.
+  std::vector<std::pair<long, float>> runs;
+  for (const Recorded& s : steps) {
+    const std::pair<long, float> here{s.record.pass, s.record.panel};
+    if (runs.empty() || runs.back() != here) runs.push_back(here);
+  }
+  EXPECT_EQ(runs, (std::vector<std::pair<long, float>>{{1, 0}, {2, 1}, {3, 2}, {4, 0}}));
+  ASSERT_TRUE(steps[0].record.point && steps[3 * 199].record.point);
+  EXPECT_EQ(steps[3 * 199].record.point->x, steps[0].record.point->x);
+  EXPECT_EQ(steps[3 * 199].record.point->y, steps[0].record.point->y);
 }
 
 TEST_F(System, DeepestStepAtTimeTwentySixAndSecondaryAtSeventySix) {
