@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "flow/curve.h"
-#include "flow/parameters.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
+#include "model/parameters.h"
 
 namespace torvel {
 namespace {

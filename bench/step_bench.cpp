@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A headless step of the program beside its memory floor, measured side by side.
 //
-// The step is the main cycle's own, drawn as the program draws it: the page flip, the model,
-// the light-curve point, the orbit view (two discs erased, two drawn, the rim) and the look at
-// the keyboard, on a surface without a window, with the default parameters, over whole passes
-// of 199 steps.
+// The step is the main cycle's own, through the program's own view (flow/screen_view.h): the
+// page flip, the model, the light-curve point, the orbit view (two discs erased, two drawn, the
+// rim) and the look at the keyboard, on a surface without a window, with the default
+// parameters, over whole passes of 199 steps.
 //
 // The floor is the memory traffic such a step cannot avoid: every span of pixels the step
 // writes (the rows of each circle's outline, the runs of each fill, the plot points), read
@@ -29,6 +29,7 @@
 #include "display/parameter_panel.h"
 #include "display/scene.h"
 #include "flow/main_cycle.h"
+#include "flow/screen_view.h"
 #include "flow/simulation.h"
 #include "platform/page.h"
 #include "platform/platform.h"
@@ -44,32 +45,6 @@ using screen::kScreenHeight;
 using screen::kScreenWidth;
 
 constexpr long kStepsPerPass = 199;
-
-// A step exactly as the program shows it (see ScreenView in flow/program.cpp).
-class StepView : public CycleView {
- public:
-  StepView(screen::ScreenServices& screen, const Simulation& sim, Scene& scene)
-      : screen_(screen), sim_(sim), scene_(scene) {}
-  void beginStep() override { showNextPage(screen_.surface, scene_); }
-  void contactNotice() override {
-    screen_.console.setCursor(12, 50);
-    screen_.console.printText("Contact Binary!");
-    screen_.console.newLine();
-  }
-  void show(const StepResult& step) override {
-    if (step.point) {
-      drawLightCurvePoint(screen_.surface, step.point->x, step.point->y, step.previous.x,
-                          step.previous.y);
-    }
-    drawOrbitView(screen_.surface, sim_.parameters(), *step.model, scene_);
-  }
-  std::string pollKey() override { return screen_.keyboard.pollKey(); }
-
- protected:
-  screen::ScreenServices& screen_;
-  const Simulation& sim_;
-  Scene& scene_;
-};
 
 // The program after its title screen, with both pages prepared, ready for passes.
 struct Program {
@@ -103,21 +78,23 @@ const std::uint8_t* find(const std::uint8_t* p, const std::uint8_t* end, std::ui
       std::memchr(p, colour, static_cast<std::size_t>(end - p)));
 }
 
-// Draws each step as StepView does, primitive by primitive, and notes the spans each primitive
-// writes: a primitive's pixels are found by repeating it on a scratch surface.
-class RecordingView final : public StepView {
+// Draws each step as the program's ScreenView does, primitive by primitive, and notes the spans
+// each primitive writes: a primitive's pixels are found by repeating it on a scratch surface.
+// The page flip and the look at the keyboard are the program's own.
+class RecordingView final : public CycleView {
  public:
   RecordingView(screen::ScreenServices& screen, const Simulation& sim, Scene& scene)
-      : StepView(screen, sim, scene) {
+      : program_(screen, sim, scene, nullptr), screen_(screen), sim_(sim), scene_(scene) {
     probe_.selectScreen(9);
     scratch_.selectScreen(9);
   }
 
   void beginStep() override {
-    StepView::beginStep();
+    program_.beginStep();
     steps.push_back({scene_.activePage == 0 ? 0 : 1, {}});
   }
   void contactNotice() override { contact = true; }
+  std::string pollKey() override { return program_.pollKey(); }
   // The light-curve points, then the primitives of drawOrbitView in its order; the new centres
   // come from drawOrbitView itself, run on a probe surface.
   void show(const StepResult& step) override {
@@ -201,6 +178,10 @@ class RecordingView final : public StepView {
     }
   }
 
+  ScreenView program_;
+  screen::ScreenServices& screen_;
+  const Simulation& sim_;
+  Scene& scene_;
   bench::StepsPlatform probePlatform_{kStepsPerPass, 'r'}, scratchPlatform_{kStepsPerPass, 'r'};
   GraphicsSurface probe_{probePlatform_}, scratch_{scratchPlatform_};
 };
@@ -231,7 +212,7 @@ void BM_HeadlessStepVersusFloor(benchmark::State& state) {
   // program's very pages.
   Program recorded, reference;
   RecordingView recorder(recorded.screen, recorded.sim, recorded.scene);
-  StepView referenceView(reference.screen, reference.sim, reference.scene);
+  ScreenView referenceView(reference.screen, reference.sim, reference.scene, nullptr);
   recorded.pass(recorder);
   reference.pass(referenceView);
   recorder.steps.clear();
@@ -251,7 +232,7 @@ void BM_HeadlessStepVersusFloor(benchmark::State& state) {
   }
 
   Program program;
-  StepView view(program.screen, program.sim, program.scene);
+  ScreenView view(program.screen, program.sim, program.scene, nullptr);
   program.pass(view);
   platform::PageSet floorPages;
   double stepTime = 0, floorTime = 0;

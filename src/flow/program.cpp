@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "flow/program.h"
 
-#include "display/light_curve.h"
-#include "display/orbit_view.h"
 #include "display/parameter_panel.h"
 #include "display/scene.h"
 #include "flow/main_cycle.h"
+#include "flow/screen_view.h"
 #include "platform/platform.h"
 #include "screen/error_line.h"
 #include "screen/error_stop.h"
@@ -19,8 +18,6 @@ enum Statement : int {
   kTitlePrompt = 1202,
   kClosingScreen = 1203,
   kClosingPrompt = 1204,
-  kContactNotice = 1304,
-  kPollKey = 1305,
   kDialogueRows = 1421,
   kParameterNumber = 1422,
   kPrompt = 1423,
@@ -40,39 +37,6 @@ const std::string_view kCreditLine = "TORVEL by the TORVEL developers, December 
 namespace {
 
 constexpr int kMode = screen::kGraphicsMode;
-
-// A step as the user sees it: drawn on the hidden page, the pages exchanged at its start.
-class ScreenView final : public CycleView {
- public:
-  ScreenView(screen::ScreenServices& screen, const Simulation& sim, Scene& scene, StepSink* trace)
-      : screen_(screen), sim_(sim), scene_(scene), trace_(trace) {}
-
-  void beginStep() override { showNextPage(screen_.surface, scene_); }
-  void contactNotice() override {
-    at(kContactNotice);
-    screen_.console.setCursor(12, 50);
-    screen_.console.printText("Contact Binary!");
-    screen_.console.newLine();
-  }
-  void show(const StepResult& step) override {
-    if (step.point) {
-      drawLightCurvePoint(screen_.surface, step.point->x, step.point->y, step.previous.x,
-                          step.previous.y);
-    }
-    drawOrbitView(screen_.surface, sim_.parameters(), *step.model, scene_);
-    if (trace_ != nullptr) trace_->write(step);
-  }
-  std::string pollKey() override {
-    at(kPollKey);
-    return screen_.keyboard.pollKey();
-  }
-
- private:
-  screen::ScreenServices& screen_;
-  const Simulation& sim_;
-  Scene& scene_;
-  StepSink* trace_;
-};
 
 // The rows the dialogue prints after the label, and its prompts.
 struct Prompt {

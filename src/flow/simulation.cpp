@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "flow/simulation.h"
 
-#include "flow/parameters.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
+#include "model/parameters.h"
 #include "screen/number_reader.h"
 
 namespace torvel {

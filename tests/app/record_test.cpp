@@ -14,12 +14,14 @@
 #include "output/picture.h"
 #include "output/png.h"
 #include "support/gif_frames.h"
+#include "support/page_picture.h"
 #include "support/torvel_command.h"
 
 namespace {
 
 using torvel::platform::Page;
 using torvel::platform::PictureAspect;
+using torvel::testing::pictureOf;
 
 std::string temp(const std::string& name) {
   return ::testing::TempDir() + "record_test_" + std::to_string(::getpid()) + "_" + name;
@@ -29,16 +31,6 @@ int torvel(const std::string& args) {
   const std::string command = torvel::testing::torvelCommandLine() + " " + args + " </dev/null";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-std::vector<std::uint8_t> picture(const Page& page, PictureAspect aspect) {
-  const auto size = torvel::platform::pictureSize(aspect);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
-  for (int y = 0; y < size.height; ++y) {
-    torvel::platform::pictureRow(page, aspect, y, 0, size.width,
-                                 out.data() + static_cast<std::size_t>(y) * size.width);
-  }
-  return out;
 }
 
 // The page on view at each look at the keyboard of "{enter}{wait N}": the title, then step
@@ -76,7 +68,7 @@ TEST(Record, EveryFrameIsThePageAHeadlessRunShows) {
     ASSERT_TRUE(read.has_value());
     ASSERT_EQ(read->frames.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(read->frames[i], picture(*expected[i], aspect)) << "frame " << i;
+      ASSERT_EQ(read->frames[i], pictureOf(*expected[i], aspect)) << "frame " << i;
     }
     // The title's wait and each look of the main cycle last one step at 60 a second.
     EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0),

@@ -37,6 +37,7 @@
 #include "output/picture.h"
 #include "output/png.h"
 #include "support/gif_frames.h"
+#include "support/page_picture.h"
 #include "support/page_text.h"
 
 extern char** environ;
@@ -48,6 +49,7 @@ using namespace std::chrono_literals;
 using torvel::platform::kPageHeight;
 using torvel::platform::kPageWidth;
 using torvel::platform::Page;
+using torvel::testing::pictureOf;
 using torvel::testing::rowTrimmed;
 
 // Generous limits: the tests may share a slow machine with other work.
@@ -799,17 +801,6 @@ Picture readPicture(const std::string& file) {
     while (colour < 16 && rgbOf(colour) != value) ++colour;
     if (colour == 16) return {};
     out.colours.push_back(static_cast<std::uint8_t>(colour));
-  }
-  return out;
-}
-
-// The page as the keys save it at this shape.
-std::vector<std::uint8_t> pictureOf(const Page& page, torvel::platform::PictureAspect aspect) {
-  const auto size = torvel::platform::pictureSize(aspect);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
-  for (int y = 0; y < size.height; ++y) {
-    torvel::platform::pictureRow(page, aspect, y, 0, size.width,
-                                 out.data() + static_cast<std::size_t>(y) * size.width);
   }
   return out;
 }

@@ -1,32 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The worked values of the star system: defaults, derived values, steps of a pass, the
-// exchange of the stars and the parameter sets that stop the program.
+// The worked values of a run: its start, the steps of its passes and panels, typed values
+// through the one path, and the parameter sets that stop the program. The parameter rules on
+// their own are tested with the model (tests/model/parameters_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/scene.h"
 #include "flow/main_cycle.h"
-#include "flow/parameters.h"
 #include "flow/simulation.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
 #include "screen/number_reader.h"
+#include "support/quoted_value.h"
 
 namespace torvel {
 namespace {
 using num::widen;
-
-// A value quoted to a number of decimals: the stored value must round to the quoted text.
-void expectQuoted(float actual, const char* quoted) {
-  const std::string text = quoted;
-  const auto point = text.find('.');
-  const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-  EXPECT_NEAR(actual, std::stod(text), 0.5 * std::pow(10.0, -decimals) + 1e-12) << quoted;
-}
+using testing::expectQuoted;
 
 struct Recorded {
   StepResult record;
@@ -71,21 +66,13 @@ struct System : ::testing::Test {
   }
 };
 
-TEST_F(System, DefaultsAndDerivedValues) {
-  EXPECT_EQ(params.radius1, 36.0f);
-  expectQuoted(params.radius2, "27.000002");
-  EXPECT_EQ(params.luminosity1, 0.2f);
-  EXPECT_EQ(params.luminosity2, 0.8f);
-  EXPECT_EQ(params.semiLatusRectum, 90.0f);
-  expectQuoted(params.discArea1, "4071.504");
-  expectQuoted(params.discArea2, "2290.2214");
+// The defaults and their derived values are the model's (tests/model/parameters_test.cpp); a
+// run starts from them at the curve's start point, in the first panel, with both pages'
+// stars at the centre of the orbit view.
+TEST_F(System, ARunStartsAtTheCurvesStartPointWithTheStarsAtTheCentre) {
   expectQuoted(params.totalLight, "2646.478");
-  expectQuoted(params.inclination, "1.3089969");
-  EXPECT_EQ(params.periapsis, 0.0f);
   EXPECT_EQ(params.orbitCentreX, 441.0f);
   EXPECT_EQ(params.orbitCentreY, 82.5f);
-  EXPECT_EQ(params.semimajorAxis, 90.0f);
-  EXPECT_EQ(params.pi, 3.14159274f);
   EXPECT_EQ(sim.previousPoint().x, 15.0f);
   EXPECT_EQ(sim.previousPoint().y, 198.0f);
   EXPECT_EQ(sim.panel(), 0.0f);
@@ -98,22 +85,6 @@ TEST_F(System, DefaultsAndDerivedValues) {
     EXPECT_EQ(c.star1Y, 82.5f);
     EXPECT_EQ(c.star2Y, 82.5f);
   }
-  EXPECT_EQ(params.colour1, 9.0f);
-  EXPECT_EQ(params.colour2, 11.0f);
-  EXPECT_EQ(params.blankLine, std::string(78, ' '));
-}
-
-TEST_F(System, LuminosityAndEccentricitySettings) {
-  set(7, 0.5);
-  EXPECT_EQ(params.luminosity2, 0.5f);
-  EXPECT_EQ(params.totalLight, num::store((widen(params.discArea1) + widen(params.discArea2)) / 2));
-  set(7, 1.5);
-  EXPECT_EQ(params.luminosity1, 1.5f);
-  EXPECT_EQ(params.luminosity2, -0.5f);
-  set(3, 0.5);
-  EXPECT_EQ(params.semiLatusRectum, 67.5f);
-  set(3, 1);
-  EXPECT_EQ(params.semiLatusRectum, 0.0f);
 }
 
 TEST_F(System, FirstStepOfTheDefaultPass) {
@@ -158,6 +129,23 @@ TEST_F(System, WholeDefaultPass) {
   for (std::size_t i = 0; i < 199; ++i)
     if (steps[i].model.receivedLight < deepest->model.receivedLight) deepest = &steps[i];
   EXPECT_EQ(deepest->record.time, 26.0f);
+}
+
+// After the third panel the plot starts again in the first, over the old points: over four
+// passes the panels run 0, 1, 2, 0, each for a whole pass.
+TEST_F(System, PanelsRunZeroOneTwoThenStartAgainInTheFirst) {
+  const auto steps = cycle(4 * 199);
+  ASSERT_EQ(steps.size(), 4u * 199);
+  // The pass and the panel of each run of steps that share both.
+  std::vector<std::pair<long, float>> runs;
+  for (const Recorded& s : steps) {
+    const std::pair<long, float> here{s.record.pass, s.record.panel};
+    if (runs.empty() || runs.back() != here) runs.push_back(here);
+  }
+  EXPECT_EQ(runs, (std::vector<std::pair<long, float>>{{1, 0}, {2, 1}, {3, 2}, {4, 0}}));
+  ASSERT_TRUE(steps[0].record.point && steps[3 * 199].record.point);
+  EXPECT_EQ(steps[3 * 199].record.point->x, steps[0].record.point->x);
+  EXPECT_EQ(steps[3 * 199].record.point->y, steps[0].record.point->y);
 }
 
 TEST_F(System, DeepestStepAtTimeTwentySixAndSecondaryAtSeventySix) {
@@ -215,29 +203,6 @@ TEST_F(System, RightAngleInclinationLeavesTinySkyOffsets) {
   computePositions(params, model);
   EXPECT_NE(model.relative.y, 0.0f);
   EXPECT_LT(std::fabs(model.relative.y), 1e-5f);
-}
-
-TEST_F(System, SmallerStarOneExchangesTheStars) {
-  set(5, Ext(2) / 10);
-  EXPECT_EQ(params.radius1, 27.000002f);  // the old radius 2
-  EXPECT_EQ(params.radius2, 18.0f);
-  EXPECT_EQ(params.massRatio, num::store(1 / widen(0.3f)));
-  EXPECT_EQ(params.periapsis, params.pi);
-  EXPECT_EQ(params.periapsisDeg, 0.0f);
-  EXPECT_EQ(params.luminosity1, 0.8f);
-  expectQuoted(params.luminosity2, "0.2000000");
-  // A new periapsis angle drops the earlier half turn.
-  set(2, 90);
-  EXPECT_EQ(params.periapsis, num::store(widen(params.pi) * 90 / 180));
-}
-
-TEST_F(System, EqualRadiiDoNotExchange) {
-  set(6, Ext(4) / 10);
-  EXPECT_EQ(params.radius1, params.radius2);
-  EXPECT_EQ(params.massRatio, 0.3f);
-  set(6, 0.5);
-  EXPECT_EQ(params.radius1, 45.0f);
-  EXPECT_EQ(params.radius2, 36.0f);
 }
 
 // A typed value is stored as a single-precision real before it is used: a typed radius is the
@@ -325,24 +290,6 @@ TEST_F(System, ParameterSetsThatStopTheProgram) {
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(static_cast<long>(view.steps.size()), c.stepsDrawn) << c.name;
   }
-}
-
-TEST_F(System, LuminositySplitSummingToZeroStopsInTheDerivedValues) {
-  SystemParameters p = params;
-  applyParameterValue(p, 7, -16777216);
-  try {
-    recomputeDerived(p);
-    FAIL();
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number(), 11);
-  }
-}
-
-TEST_F(System, MassRatioZeroAtAnExchangeIsADivisionByZero) {
-  set(4, 0);
-  SystemParameters p = params;
-  applyParameterValue(p, 5, Ext(1) / 10);
-  EXPECT_THROW(exchangeStarsIfNeeded(p), RunError);
 }
 
 }  // namespace

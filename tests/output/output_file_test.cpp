@@ -17,28 +17,19 @@
 #include <string>
 #include <thread>
 
+#include "support/temporary_folder.h"
+
 namespace torvel::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public testing::TemporaryFolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("output_file_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void TearDown() override {
     OutputFile::setForceNamedTemporary(false);
     OutputFile::setFailWritesAfter(std::nullopt);
-    fs::remove_all(dir);
-  }
-  std::string file(const std::string& name) const { return (dir / name).string(); }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& entry : fs::directory_iterator(dir)) out.insert(entry.path().filename());
-    return out;
+    TemporaryFolderTest::TearDown();
   }
   static std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,15 +43,13 @@ class OutputFileTest : public ::testing::Test {
     out.write(text);
     return out.commit();
   }
-  fs::path dir;
 };
 
 TEST_F(OutputFileTest, ReplacesAFileWholeKeepingItsModeAndItsLinks) {
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
     OutputFile::setForceNamedTemporary(named);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    makeEmpty();
     ASSERT_EQ(write(file("new.csv"), "new\n"), std::nullopt);
     EXPECT_EQ(slurp(file("new.csv")), "new\n");
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +14,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/temporary_folder.h"
 
 namespace torvel::platform {
 namespace {
@@ -81,25 +82,7 @@ Page samplePage() {
   return page;
 }
 
-std::set<std::string> namesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
-
-class PngTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("torvel-png-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string file(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
-};
+using PngTest = testing::TemporaryFolderTest;
 
 TEST_F(PngTest, WritesAn8BitIndexedImageWithTheSixteenColours) {
   const Page page = samplePage();
@@ -118,7 +101,7 @@ TEST_F(PngTest, WritesAn8BitIndexedImageWithTheSixteenColours) {
     EXPECT_EQ(entry, kPalette[static_cast<std::size_t>(i)]);
   }
   EXPECT_TRUE(std::equal(raw.pixels.begin(), raw.pixels.end(), page.data()));
-  EXPECT_EQ(namesIn(dir), std::set<std::string>{"page.png"});  // no temporary left over
+  EXPECT_EQ(names(), std::set<std::string>{"page.png"});  // no temporary left over
 }
 
 TEST_F(PngTest, PageReadsBackExactly) {
@@ -174,13 +157,13 @@ TEST_F(PngTest, FailedWritesGiveAMessageAndLeaveNothingBehind) {
       file("plain/page.png"),  // a file where a directory should be
       file("taken"),           // the name of a directory
   };
-  const auto before = namesIn(dir);
+  const auto before = names();
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const auto message = writePagePng(samplePage(), path);
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find(path), std::string::npos) << *message;
-    EXPECT_EQ(namesIn(dir), before);
+    EXPECT_EQ(names(), before);
     EXPECT_TRUE(fs::is_empty(dir / "taken"));
   }
 }
@@ -192,7 +175,7 @@ TEST_F(PngTest, CheckOutputTellsWhetherAFileCanBeCreated) {
     return std::nullopt;
   };
   EXPECT_EQ(checkWritable(file("page.png")), std::nullopt);
-  EXPECT_TRUE(namesIn(dir).empty());  // the check creates nothing that stays
+  EXPECT_TRUE(names().empty());  // the check creates nothing that stays
   std::ofstream(file("plain")) << "x";
   fs::create_directory(dir / "taken");
   EXPECT_EQ(checkWritable(file("plain")), std::nullopt);  // an existing file may be replaced
@@ -201,7 +184,7 @@ TEST_F(PngTest, CheckOutputTellsWhetherAFileCanBeCreated) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(checkWritable(path).has_value());
   }
-  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plain", "taken"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"plain", "taken"}));
 }
 
 }  // namespace

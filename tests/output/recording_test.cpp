@@ -3,7 +3,6 @@
 #include "output/recording.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,26 +13,16 @@
 
 #include "output/png.h"
 #include "support/gif_frames.h"
+#include "support/page_picture.h"
+#include "support/temporary_folder.h"
 
 namespace torvel::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public testing::TemporaryFolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("recording_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string file(const std::string& name) const { return (dir / name).string(); }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& entry : fs::directory_iterator(dir)) out.insert(entry.path().filename());
-    return out;
-  }
   static OutputTarget target(const std::string& path) {
     return std::get<OutputTarget>(checkOutput(path));
   }
@@ -44,16 +33,6 @@ class RecordingTest : public ::testing::Test {
       for (int dx = 0; dx < 12; ++dx) p.row(y + dy)[static_cast<std::size_t>(x + dx)] = colour;
     return p;
   }
-  static std::vector<std::uint8_t> picture(const Page& p, PictureAspect aspect) {
-    const PictureSize size = pictureSize(aspect);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size.width) * size.height);
-    for (int y = 0; y < size.height; ++y) {
-      pictureRow(p, aspect, y, 0, size.width,
-                 out.data() + static_cast<std::size_t>(y) * size.width);
-    }
-    return out;
-  }
-  fs::path dir;
 };
 
 TEST_F(RecordingTest, FramesReadBackAsThePagesWithDelaysThatCarryTheirRemainder) {
@@ -78,7 +57,7 @@ TEST_F(RecordingTest, FramesReadBackAsThePagesWithDelaysThatCarryTheirRemainder)
     EXPECT_EQ(read->delays, (std::vector<int>{1, 4, 1, 2}));
     const Page* shown[] = {&pages[0], &pages[1], &pages[3], &pages[4]};
     for (std::size_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(read->frames[i], picture(*shown[i], aspect)) << i;
+      EXPECT_EQ(read->frames[i], testing::pictureOf(*shown[i], aspect)) << i;
     }
   }
 }
@@ -123,7 +102,8 @@ TEST_F(RecordingTest, DelaysFollowTheSpeedOnAverage) {
     }
     for (const int delay : read->delays) EXPECT_GT(delay, 0);
     // The last frame is the last page whatever was merged.
-    EXPECT_EQ(read->frames.back(), picture(page(99 * 6, 10, 1 + 99 % 15), PictureAspect::square));
+    EXPECT_EQ(read->frames.back(),
+              testing::pictureOf(page(99 * 6, 10, 1 + 99 % 15), PictureAspect::square));
   }
 }
 
@@ -223,8 +203,7 @@ TEST_F(RecordingTest, ARecordingByTheKeysHoldsOnlyItsOwnPartOfAWaitAtAPrompt) {
   const Page before = page(0, 0, 9), prompt = page(300, 200, 12), after = page(600, 300, 14);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    makeEmpty();
     double t = 0;
     RecordingOptions options;
     options.pictureDir = dir.string();

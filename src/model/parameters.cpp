@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "flow/parameters.h"
+#include "model/parameters.h"
 
 #include <string>
 #include <utility>
