@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "output/quoted.h"
+#include "screen/number_reader.h"
 
 namespace torvel {
 
@@ -25,7 +26,10 @@ std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_
         problem += "= needs a value";
         return std::nullopt;
       }
-      return ParameterSetting{static_cast<int>(i) + 1, std::string(text.substr(equals + 1))};
+      // Read as the dialogue reads a typed line: whatever follows the name is a number.
+      std::size_t position = 0;
+      return ParameterSetting{static_cast<int>(i) + 1,
+                              screen::readNumberItem(text.substr(equals + 1), position)};
     }
   }
   std::string known;

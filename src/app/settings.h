@@ -10,9 +10,10 @@
 
 namespace torvel {
 
-// Splits NAME=VALUE into the parameter's number and its text; the value is read later by the
-// rules of the line input. `option` names where the text came from ("--set", "set="), for the
-// message left in `problem` when the text names no parameter or has no value.
+// Splits NAME=VALUE into the parameter's number and its value, read from the text by the rules
+// of the line input (which never refuse a value: what is not a number reads as 0). `option` names
+// where the text came from ("--set", "set="), for the message left in `problem` when the text names
+// no parameter or has no value.
 std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_view option,
                                              std::string& problem);
 

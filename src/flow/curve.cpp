@@ -84,7 +84,7 @@ int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
     Simulation sim;
     // Each setting is applied as the parameter dialogue applies a typed value.
     for (const ParameterSetting& setting : options.settings) {
-      sim.apply(setting.number, setting.valueText);
+      sim.apply(setting.number, setting.value);
     }
     CurveView view(sim, rows, options.passes);
     runCycle(sim, view);

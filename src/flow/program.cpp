@@ -143,7 +143,7 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
   try {
     showTitleScreen(screen);
     Simulation sim;
-    for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.valueText);
+    for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.value);
     Scene scene = initialScene(sim.parameters());
     ScreenView view(screen, sim, scene, trace);
     for (;;) {

@@ -4,7 +4,6 @@
 #include "model/eclipse.h"
 #include "model/orbit.h"
 #include "model/parameters.h"
-#include "screen/number_reader.h"
 
 namespace torvel {
 namespace {
@@ -37,11 +36,6 @@ Simulation::Simulation() {
 void Simulation::apply(int number, Ext value) {
   applyParameterValue(params_, number, value);
   restart();
-}
-
-void Simulation::apply(int number, std::string_view typed) {
-  std::size_t position = 0;
-  apply(number, screen::readNumberItem(typed, position));
 }
 
 void Simulation::restart() {

@@ -11,19 +11,18 @@
 
 #include <functional>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "model/records.h"
 #include "numeric/numeric.h"
 
 namespace torvel {
 
-// A value for a parameter given before a run starts (the command line's --set): its number
-// (1 to 7) and the text, read as the dialogue reads a typed line.
+// A value for a parameter given before a run starts (the command line's --set, the page's
+// set=): its number (1 to 7) and the value, read from its text as the dialogue reads a typed
+// line.
 struct ParameterSetting {
   int number = 0;
-  std::string valueText;
+  Ext value = 0;
 };
 
 // A point of the light curve, in screen pixels (reals, as stored).
@@ -62,8 +61,6 @@ class Simulation {
   // the exchange of the stars if star 2 became the larger, the start of the curve and the
   // derived values.
   void apply(int number, Ext value);
-  // The same for a value given as text, read by the rules of the line input.
-  void apply(int number, std::string_view typed);
   // What every command but the closing one does after its value, if any: the exchange if
   // needed, the start of the curve and the derived values.
   void restart();

@@ -168,6 +168,10 @@ TEST(Cli, ProgramStartsWithTheParametersSetAsIfTyped) {
 
 TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
   const std::string same = temp("same.out");
+  // A descriptor open only for reading, on a private file, named as an output.
+  const std::string readOnly = temp("read_only");
+  std::ofstream(readOnly) << "kept\n";
+  const std::string onReadOnly = " /dev/fd/3 3<" + readOnly;
   const std::string cases[] = {
       "curve --set colour=3",
       "curve --set inclination",
@@ -205,6 +209,9 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--headless --capture " + same + " --trace " + same,
       "--headless --capture " + same + " --trace " + ::testing::TempDir() + "/./" +
           std::filesystem::path(same).filename().string(),
+      "--headless --keys '{enter}{wait 5}' --trace" + onReadOnly,
+      "--headless --keys '{enter}{wait 5}' --capture" + onReadOnly,
+      "--headless --keys '{enter}{wait 5}' --record" + onReadOnly,
   };
   for (const std::string& args : cases) {
     const Result r = torvel(args);
@@ -215,9 +222,13 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
   // Nothing was written on the way.
   EXPECT_FALSE(std::filesystem::exists(same));
   EXPECT_FALSE(std::filesystem::exists(temp("next.csv")));
+  EXPECT_EQ(slurp(readOnly), "kept\n");
+  std::remove(readOnly.c_str());
 }
 
 TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
+  const std::string readOnly = temp("read_only_message");
+  std::ofstream(readOnly) << "kept\n";
   struct Case {
     std::string args;
     std::string err;
@@ -234,12 +245,15 @@ TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
        "bytes (4 MiB)\n"},
       {"--headless --keys-file /", "torvel: the key file '/' is a directory\n"},
       {"--headless --trace=", "torvel: --trace needs a value, got an empty one\n"},
+      {"--headless --keys '{enter}{wait 5}' --trace /dev/fd/3 3<" + readOnly,
+       "torvel: cannot write /dev/fd/3: descriptor 3 is open only for reading\n"},
   };
   for (const Case& c : cases) {
     const Result r = torvel(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
   }
+  std::remove(readOnly.c_str());
 }
 
 // Runs a command line in bash; the status and standard error.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/typed_value.h"
+
 namespace torvel {
 namespace {
 
@@ -25,16 +27,20 @@ TEST(PageOptions, NoParametersRunTheDefaults) {
 TEST(PageOptions, EveryParameterIsRead) {
   const PageParameters p = parsePageParameters(Given{{"set", "inclination=85"},
                                                      {"set", "eccentricity=0.3"},
+                                                     {"set", "periapsis=&H5A"},
                                                      {"keys", "{enter}{wait 5}1"},
                                                      {"speed", "0"},
                                                      {"aspect", "1:1"},
                                                      {"mute", ""}});
   ASSERT_TRUE(p.problems.empty()) << p.problems.front();
-  ASSERT_EQ(p.options.settings.size(), 2u);
+  // The values are read as the dialogue reads a typed line: "&H5A" is 90.
+  ASSERT_EQ(p.options.settings.size(), 3u);
   EXPECT_EQ(p.options.settings[0].number, 1);
-  EXPECT_EQ(p.options.settings[0].valueText, "85");
+  EXPECT_TRUE(p.options.settings[0].value == 85);
   EXPECT_EQ(p.options.settings[1].number, 3);
-  EXPECT_EQ(p.options.settings[1].valueText, "0.3");
+  EXPECT_TRUE(p.options.settings[1].value == testing::typedValue("0.3"));
+  EXPECT_EQ(p.options.settings[2].number, 2);
+  EXPECT_TRUE(p.options.settings[2].value == 90);
   ASSERT_TRUE(p.options.script.has_value());
   EXPECT_EQ(p.options.script->size(), 3u);
   EXPECT_EQ(p.options.speed, 0);

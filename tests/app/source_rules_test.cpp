@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,8 +101,17 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
       {"flow/", "flow screen model numeric platform output", true},
       {"flow/", "flow display screen model numeric platform output"},
   };
+  // Headers of an allowed folder that a folder still does not include: the flow takes the
+  // values of typed lines as numbers (read by the keyboard, or for --set and set= by app).
+  const std::pair<const char*, const char*> notIncluded[] = {
+      {"flow/", "#include \"screen/number_reader.h\""},
+  };
   const std::regex include(R"re(#include "(\w+)/)re");
   for (const auto& [file, text] : programSources()) {
+    for (const auto& [folder, line] : notIncluded) {
+      EXPECT_FALSE(file.rfind(folder, 0) == 0 && text.find(line) != std::string::npos)
+          << file << " has " << line;
+    }
     const bool header = file.size() > 2 && file.substr(file.size() - 2) == ".h";
     std::size_t longest = 0;
     for (const Rule& rule : rules) {

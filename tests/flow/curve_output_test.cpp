@@ -82,7 +82,7 @@ TEST(CurveOutput, AFailedWriteEndsTheExportWithAMessage) {
 
 TEST(CurveOutput, RowsBeforeAFaultAreAllWrittenBeforeTheErrorLine) {
   CurveOptions options;
-  options.settings.push_back({3, "1"});  // an eccentricity of 1 stops at the first step's end
+  options.settings.push_back({3, 1});  // an eccentricity of 1 stops at the first step's end
   Sink sink{.text = {}, .limit = std::string::npos, .error = 0, .full = false};
   int status = -1;
   EXPECT_EQ(run(options, sink, &status), "Error 11  at pgm-ctr: 2121 \n");

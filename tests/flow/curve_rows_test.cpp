@@ -10,6 +10,7 @@
 #include "flow/trace.h"
 #include "output/buffered_output.h"
 #include "support/recording_stream.h"
+#include "support/typed_value.h"
 
 namespace torvel {
 namespace {
@@ -67,7 +68,8 @@ TEST(CurveRowsTest, TheRowsBeforeAStopAreWrittenBeforeItsErrorLine) {
     SCOPED_TRACE(c.value);
     std::vector<StreamWrite> log;
     RecordingStream out(log, kOut), err(log, kErr);
-    EXPECT_EQ(runCurve(options(3, {{3, c.value}}), out.file(), err.file()), c.status);
+    EXPECT_EQ(runCurve(options(3, {{3, testing::typedValue(c.value)}}), out.file(), err.file()),
+              c.status);
     ASSERT_FALSE(log.empty());
     // The rows, then the error line, and nothing after it.
     EXPECT_EQ(log.back().stream, kErr);

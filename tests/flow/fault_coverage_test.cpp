@@ -20,6 +20,7 @@
 
 #include "flow/main_cycle.h"
 #include "flow/simulation.h"
+#include "support/typed_value.h"
 
 namespace torvel {
 namespace {
@@ -100,7 +101,7 @@ Outcome run(const std::vector<Setting>& settings, long steps) {
   try {
     out.stage = Stage::settings;
     sim.emplace();
-    for (const Setting& s : settings) sim->apply(s.number, s.typed);
+    for (const Setting& s : settings) sim->apply(s.number, testing::typedValue(s.typed));
     out.nonFinite = nonFinite(sim->parameters());
     out.stage = Stage::cycle;
     runCycle(*sim, view);

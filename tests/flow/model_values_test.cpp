@@ -15,8 +15,8 @@
 #include "flow/simulation.h"
 #include "model/eclipse.h"
 #include "model/orbit.h"
-#include "screen/number_reader.h"
 #include "support/quoted_value.h"
+#include "support/typed_value.h"
 
 namespace torvel {
 namespace {
@@ -214,25 +214,22 @@ TEST_F(System, TypedRadiiAreTheStoredFractionTimesTheAxis) {
   };
   for (const Case& c : {Case{"0.3", 0.3f}, Case{"0.6", 0.6f}, Case{"0.123456789", 0.123456789f}}) {
     SetUp();
-    const Ext read = [&] {
-      std::size_t position = 0;
-      return screen::readNumberItem(c.typed, position);
-    }();
+    const Ext read = testing::typedValue(c.typed);
     // The two readings differ: the extended value times 90 rounds elsewhere.
     EXPECT_NE(num::store(90 * read), num::store(90 * widen(c.fraction))) << c.typed;
-    sim.apply(6, std::string_view(c.typed));
+    sim.apply(6, read);
     const float expected = num::store(90 * widen(c.fraction));
     EXPECT_EQ(std::max(params.radius1, params.radius2), std::max(36.0f, expected)) << c.typed;
     EXPECT_EQ(std::min(params.radius1, params.radius2), std::min(36.0f, expected)) << c.typed;
   }
   SetUp();
-  sim.apply(5, std::string_view("0.3"));
+  sim.apply(5, testing::typedValue("0.3"));
   // 27.000002, the default star 2: no exchange.
   EXPECT_EQ(params.radius1, 27.000002f);
   EXPECT_EQ(params.radius2, 27.000002f);
   EXPECT_EQ(params.massRatio, 0.3f);
   EXPECT_EQ(params.periapsis, 0.0f);
-  sim.apply(6, std::string_view("0.3"));
+  sim.apply(6, testing::typedValue("0.3"));
   EXPECT_EQ(params.radius1, params.radius2);
   EXPECT_EQ(params.massRatio, 0.3f);
   EXPECT_EQ(params.luminosity1, 0.2f);
@@ -245,7 +242,7 @@ TEST_F(System, EveryPromptStoresTheTypedValueFirst) {
   // 1E-46 is below the smallest subnormal: stored it is 0, whatever it is multiplied by.
   for (int number = 1; number <= 7; ++number) {
     SetUp();
-    sim.apply(number, std::string_view("1E-46"));
+    sim.apply(number, testing::typedValue("1E-46"));
     const float values[] = {params.inclinationDeg, params.periapsisDeg, params.eccentricity,
                             params.massRatio,      params.radius1,      params.radius2,
                             params.luminosity1};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/page.h"
-#include "platform/picture.h"
+#include "output/picture.h"
 
 namespace torvel::testing {
 
