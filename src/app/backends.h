@@ -11,9 +11,9 @@
 
 #include "app/options.h"
 #include "app/outputs.h"
+#include "output/recording.h"
 #include "platform/headless/scripted_platform.h"
 #include "platform/platform.h"
-#include "output/recording.h"
 
 namespace torvel {
 

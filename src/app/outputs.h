@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "app/options.h"
-#include "platform/headless/scripted_platform.h"
 #include "output/output_file.h"
 #include "output/recording.h"
+#include "platform/headless/scripted_platform.h"
 
 namespace torvel {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/page.h"
 #include "output/picture.h"
+#include "platform/page.h"
 
 namespace torvel::testing {
 
