@@ -131,6 +131,13 @@ double LightModel::flux(double phase) const {
   return fluxAt(r, sinW_ * cosNu - cosW_ * sinNu, cosW_ * cosNu + sinW_ * sinNu);
 }
 
+double LightModel::meanFlux(double phase, double width, int samples) const {
+  if (samples <= 1) return flux(phase);
+  double sum = 0;
+  for (int k = 0; k < samples; ++k) sum += flux(phase + width * ((k + 0.5) / samples - 0.5));
+  return sum / samples;
+}
+
 double LightModel::meanAnomalyOf(double nu) const {
   const double e = b_.eccentricity;
   double s = 0;

@@ -44,6 +44,9 @@ class LightModel {
 
   // The flux at `phase` (any real; whole numbers apart are the same phase).
   double flux(double phase) const;
+  // The mean flux over an exposure `width` long (in phase) centred on `phase`, by the midpoint
+  // rule on `samples` points (1: the flux at `phase`).
+  double meanFlux(double phase, double width, int samples) const;
   // The flux where the program's true anomaly is `trueAnomaly`.
   double fluxAtAnomaly(double trueAnomaly) const;
 

@@ -161,6 +161,11 @@ TEST(LightModel, PutsPhaseZeroAtTheLeastLightOfThePrimaryEclipse) {
     EXPECT_LT(light.flux(0), light.flux(-offset));
   }
   EXPECT_EQ(light.flux(0.25), light.flux(1.25));
+  // An exposure smooths the minimum: its mean lies above the least light and below the light
+  // just outside it, and one sample is the flux itself.
+  EXPECT_GT(light.meanFlux(0, 0.01, 9), light.flux(0));
+  EXPECT_LT(light.meanFlux(0, 0.01, 9), light.flux(0.005));
+  EXPECT_EQ(light.meanFlux(0.3, 0.01, 1), light.flux(0.3));
   EXPECT_EQ(light.flux(-0.75), light.flux(0.25));
 }
 
