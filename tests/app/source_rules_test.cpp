@@ -92,6 +92,8 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
   const Rule rules[] = {
       {"numeric/", "numeric"},
       {"model/", "model numeric"},
+      // The computations on real stars use the model and the arithmetic, nothing of the screens.
+      {"observe/", "observe model numeric"},
       {"platform/", "platform"},
       {"platform/headless/", "platform output"},
       {"output/", "output platform"},
