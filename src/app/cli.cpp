@@ -12,6 +12,7 @@ int runTorvel(int argc, char** argv) {
   const Command command = readCommandLine(argc, argv);
   if (const int* status = std::get_if<int>(&command)) return *status;
   if (const auto* curve = std::get_if<CurveOptions>(&command)) return runCurveExport(*curve);
+  if (const auto* model = std::get_if<ModelOptions>(&command)) return runModel(*model);
   return runProgramSession(std::get<ProgramOptions>(command));
 }
 

@@ -201,13 +201,19 @@ std::optional<std::string> readSettings(const std::vector<std::string>& texts,
   return std::nullopt;
 }
 
-Command curveCommand(const ProgramDeclarations& programOptions, const CurveTexts& texts) {
+// An option of the program given to one of the commands is a mistake; names the first.
+std::optional<std::string> programOptionGiven(const ProgramDeclarations& programOptions,
+                                              const std::string& command) {
   for (const CLI::Option* option : programOptions) {
     if (option->count() > 0) {
-      return usageError(option->get_name() + " is an option of the program, not of " +
-                        "'torvel curve'");
+      return option->get_name() + " is an option of the program, not of 'torvel " + command + "'";
     }
   }
+  return std::nullopt;
+}
+
+Command curveCommand(const ProgramDeclarations& programOptions, const CurveTexts& texts) {
+  if (auto problem = programOptionGiven(programOptions, "curve")) return usageError(*problem);
   CurveOptions options;
   if (auto problem = readSettings(texts.settings, options.settings)) return usageError(*problem);
   if (!parsePasses(texts.passes, options.passes)) {
@@ -235,6 +241,13 @@ std::optional<std::string> readKeyScript(const ProgramTexts& texts,
   return std::nullopt;
 }
 
+Command modelCommand(const ProgramDeclarations& programOptions, const ObservingTexts& texts) {
+  if (auto problem = programOptionGiven(programOptions, "model")) return usageError(*problem);
+  auto options = modelOptions(texts);
+  if (auto* problem = std::get_if<std::string>(&options)) return usageError(*problem);
+  return std::get<ModelOptions>(std::move(options));
+}
+
 Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
   // Every setting is checked before any window opens.
   if (auto problem = readSettings(texts.settings, run.settings)) return usageError(*problem);
@@ -248,7 +261,9 @@ Command readCommandLine(int argc, char** argv) {
   CLI::App app{"TORVEL plots the light curve of an eclipsing binary star.", "torvel"};
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
-  app.footer("The curve export has options of its own: see torvel curve --help.");
+  app.footer(
+      "The curve export and the light at any phase have options of their own: see torvel curve "
+      "--help and torvel model --help.");
   ProgramOptions run;
   ProgramTexts programTexts;
   ProgramDeclarations programOptions;
@@ -258,11 +273,14 @@ Command readCommandLine(int argc, char** argv) {
   declareSettingOption(app, programTexts, programOptions);
   CurveTexts curveTexts;
   const CLI::App* curve = declareCurveCommand(app, curveTexts);
+  ObservingTexts observingTexts;
+  const CLI::App* model = declareModelCommand(app, observingTexts);
 
   if (emptyArgumentTold(argc, argv)) return kUsageError;
   if (auto status = parse(app, argc, argv)) return *status;
-  if (emptyValueTold({&app, curve}, keys)) return kUsageError;
+  if (emptyValueTold({&app, curve, model}, keys)) return kUsageError;
   if (curve->parsed()) return curveCommand(programOptions, curveTexts);
+  if (model->parsed()) return modelCommand(programOptions, observingTexts);
   return programCommand(std::move(run), programTexts);
 }
 

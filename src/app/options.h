@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/observing.h"
 #include "flow/curve.h"
 #include "platform/headless/key_script.h"
 
@@ -34,9 +35,10 @@ struct ProgramOptions {
   std::vector<ParameterSetting> settings;  // --set, in order
 };
 
-// What the command line asks for: a run of the program, the curve export, or an end at once
-// with the status held (after the help or the version was written, or a refused option told).
-using Command = std::variant<ProgramOptions, CurveOptions, int>;
+// What the command line asks for: a run of the program, the curve export, the light at any
+// phase, or an end at once with the status held (after the help or the version was written, or
+// a refused option told).
+using Command = std::variant<ProgramOptions, CurveOptions, ModelOptions, int>;
 
 Command readCommandLine(int argc, char** argv);
 

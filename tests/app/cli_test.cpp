@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The command line as a user meets it: the curve export, the headless run and their errors.
+// The command line as a user meets it: the curve export, the light at any phase, the headless
+// run and their errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -17,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "flow/simulation.h"
+#include "observe/light.h"
+#include "observe/numbers.h"
 #include "output/png.h"
 #include "screen/error_line.h"
 #include "support/gif_frames.h"
@@ -212,6 +216,19 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--headless --keys '{enter}{wait 5}' --trace" + onReadOnly,
       "--headless --keys '{enter}{wait 5}' --capture" + onReadOnly,
       "--headless --keys '{enter}{wait 5}' --record" + onReadOnly,
+      "model",
+      "model --samples 0",
+      "model --samples 2.5",
+      "model --samples 3 --phases " + readOnly,
+      "model --times " + readOnly,
+      "model --samples 3 --period 2",
+      "model --times " + readOnly + " --period -2 --t0 0",
+      "model --times " + readOnly + " --period 2x --t0 0",
+      "model --samples 3 --set eccentricity=1",
+      "model --samples 3 --set luminosity1=-16777216",
+      "model --phases /nonexistent/phases",
+      "model --phases " + readOnly,  // "kept" is not a number
+      "--headless model --samples 3",
   };
   for (const std::string& args : cases) {
     const Result r = torvel(args);
@@ -224,6 +241,50 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
   EXPECT_FALSE(std::filesystem::exists(temp("next.csv")));
   EXPECT_EQ(slurp(readOnly), "kept\n");
   std::remove(readOnly.c_str());
+}
+
+// The light at any phase: the library's numbers, written so that they read back exactly.
+TEST(Cli, ModelWritesTheLightAtThePhasesOrTimesAsked) {
+  const std::string settings =
+      "--set inclination=86 --set eccentricity=0.2 --set periapsis=30 --set radius2=0.2";
+  torvel::Simulation sim;
+  for (const auto& [number, value] :
+       std::vector<std::pair<int, double>>{{1, 86}, {3, 0.2}, {2, 30}, {6, 0.2}}) {
+    sim.apply(number, torvel::Ext(value));
+  }
+  const torvel::observe::LightModel light(torvel::observe::binaryOf(sim.parameters()));
+
+  const Result samples = torvel("model " + settings + " --samples 200");
+  ASSERT_EQ(samples.status, 0) << samples.err;
+  std::istringstream rows(samples.out);
+  std::string line;
+  std::getline(rows, line);
+  EXPECT_EQ(line, "phase,flux,deltaMag");
+  for (int k = 0; k < 200; ++k) {
+    ASSERT_TRUE(std::getline(rows, line));
+    const double phase = k / 200.0;
+    const double flux = light.flux(phase);
+    std::string expected = torvel::observe::formatReal(phase) + "," +
+                           torvel::observe::formatReal(flux) + "," +
+                           torvel::observe::formatReal(torvel::observe::deltaMag(flux));
+    EXPECT_EQ(line, expected) << "row " << k;
+  }
+  EXPECT_FALSE(std::getline(rows, line));
+
+  // Times fold by the period from the primary minimum; comments and blank lines are skipped.
+  const std::string times = temp("times.txt");
+  std::ofstream(times) << "# BJD - 2450000\n7119.52217\n\n7120.75 0.1\n";
+  const Result folded =
+      torvel("model " + settings + " --times " + times + " --period 2.4611357 --t0 7119.52217");
+  ASSERT_EQ(folded.status, 0) << folded.err;
+  const double phase = torvel::observe::phaseOf(7120.75, 2.4611357, 7119.52217);
+  EXPECT_EQ(folded.out,
+            "time,phase,flux,deltaMag\n7119.52217,0," + torvel::observe::formatReal(light.flux(0)) +
+                "," + torvel::observe::formatReal(torvel::observe::deltaMag(light.flux(0))) +
+                "\n7120.75," + torvel::observe::formatReal(phase) + "," +
+                torvel::observe::formatReal(light.flux(phase)) + "," +
+                torvel::observe::formatReal(torvel::observe::deltaMag(light.flux(phase))) + "\n");
+  std::remove(times.c_str());
 }
 
 TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
