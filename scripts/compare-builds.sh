@@ -42,6 +42,14 @@ curves=(
   "--set eccentricity=1"
   "--set mass-ratio=0"
 )
+# The commands on real stars (a build from before they existed skips them): the light at any
+# phase of circular, eccentric, grazing and annular systems.
+observing=(
+  "model --samples 400"
+  "model --set eccentricity=.4 --set periapsis=70 --set inclination=87 --samples 2000"
+  "model --set inclination=80 --set radius1=.2 --set radius2=.18 --set luminosity1=.6 --samples 1000"
+  "model --set inclination=90 --set radius1=.3 --set radius2=.05 --set eccentricity=.1 --samples 1000"
+)
 # Key scripts for headless runs: the plot after some steps, parameters typed on the way,
 # a restart and a run that stops with an error.
 scripts=(
@@ -86,6 +94,18 @@ for i in "${!curves[@]}"; do
   compare "curve ${curves[$i]} (messages and status)" "$work/curve-a-$i.err" "$work/curve-b-$i.err"
 done
 
+compared_observing=0
+if "$a" model --samples 1 >/dev/null 2>&1; then
+  for i in "${!observing[@]}"; do
+    read -r -a args <<<"${observing[$i]}"
+    "$a" "${args[@]}" >"$work/observing-a-$i.csv" 2>&1 || echo "status $?" >>"$work/observing-a-$i.csv"
+    "${runner_b[@]}" "$b" "${args[@]}" >"$work/observing-b-$i.csv" 2>&1 ||
+      echo "status $?" >>"$work/observing-b-$i.csv"
+    compare "${observing[$i]}" "$work/observing-a-$i.csv" "$work/observing-b-$i.csv"
+  done
+  compared_observing=${#observing[@]}
+fi
+
 for i in "${!scripts[@]}"; do
   for page in 0 1; do
     run="$work/run-$i-$page"
@@ -99,6 +119,7 @@ for i in "${!scripts[@]}"; do
 done
 
 if [[ $failed -eq 0 ]]; then
-  echo "same bytes: ${#curves[@]} curves, ${#scripts[@]} key scripts (both pages and the trace)"
+  echo "same bytes: ${#curves[@]} curves, ${#scripts[@]} key scripts (both pages and the trace)," \
+    "$compared_observing commands on real stars"
 fi
 exit "$failed"

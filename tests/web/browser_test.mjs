@@ -77,6 +77,14 @@ const CURVES = [
   ['--set', 'mass-ratio=0'],
 ];
 
+// The commands on real stars under Node: the same bytes as the native program.
+const OBSERVING = [
+  ['model', '--samples', '500'],
+  ['model', '--set', 'eccentricity=0.4', '--set', 'periapsis=70', '--set', 'inclination=87',
+    '--samples', '2000'],
+  ['model', '--set', 'eccentricity=1', '--samples', '5'],
+];
+
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -209,6 +217,14 @@ async function main() {
     check(web.status === nat.status && Buffer.compare(web.stdout, nat.stdout) === 0 &&
       web.stderr.toString() === nat.stderr.toString(),
       `curve ${args.join(' ') || '(defaults)'}: Node CSV equals native (${nat.stdout.length} bytes, status ${nat.status})`);
+  }
+
+  for (const args of OBSERVING) {
+    const web = spawnSync('node', [path.join(site, 'torvel-curve.js'), ...args]);
+    const nat = spawnSync(native, args);
+    check(web.status === nat.status && Buffer.compare(web.stdout, nat.stdout) === 0 &&
+      web.stderr.toString() === nat.stderr.toString(),
+      `${args.join(' ')}: Node output equals native (${nat.stdout.length} bytes, status ${nat.status})`);
   }
 
   const { server, base } = await serve();
