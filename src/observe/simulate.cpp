@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "numeric/bit_cast.h"
 #include "numeric/decimal.h"
 #include "numeric/numeric.h"
 #include "numeric/real.h"
@@ -179,19 +180,30 @@ std::string numberText(double v) {
   if (v == 0) return "0";
   if (!finite(v)) return v != v ? "nan" : v > 0 ? "inf" : "-inf";
   const Ext exact(v);
-  num::DecimalDigits d{};
-  int count = 1;
-  for (; count < 17; ++count) {
-    d = num::toDecimal(exact, count);
+  // Whether `count` digits read back. A decimal that falls exactly halfway between two doubles
+  // after the first rounding could read back differently through a reader that rounds once,
+  // so it does not count.
+  const auto readsBack = [&exact, v](int count) {
+    const num::DecimalDigits d = num::toDecimal(exact, count);
     const Ext back = num::fromDecimal(v < 0, d.digits, d.exponent - count + 1);
-    if (back.toDouble() != v) continue;
-    // A decimal that falls exactly halfway between two doubles after the first rounding
-    // could read back differently through a reader that rounds once: take more digits.
+    if (back.toDouble() != v) return false;
     const Ext twice = back + (back - exact);
-    if (back != exact && Ext(twice.toDouble()) == twice) continue;
-    break;
+    return back == exact || Ext(twice.toDouble()) != twice;
+  };
+  // 17 digits always read back; the fewest that do, by halving (more digits than a count that
+  // reads back read back too, but for the uneven steps at a power of two, where this may take
+  // a digit more than it needs).
+  int low = 1;
+  int high = 17;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (readsBack(mid)) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
   }
-  if (count == 17) d = num::toDecimal(exact, 17);
+  const num::DecimalDigits d = num::toDecimal(exact, high);
   std::string digits = std::to_string(d.digits);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int n = static_cast<int>(digits.size());
@@ -259,6 +271,8 @@ void writeObservations(const SimulationOptions& o, const std::vector<Observation
                   "eclipse, and its error)\n"
                 : "# columns: time,flux,error (days; flux relative to the light out of "
                   "eclipse, and its error)\n";
+  double lastError = 0;
+  std::string lastErrorText = num(lastError);
   for (const Observation& p : points) {
     double value = p.flux;
     double error = p.error;
@@ -267,11 +281,16 @@ void writeObservations(const SimulationOptions& o, const std::vector<Observation
       value = deltaMag(p.flux);
       error = kPogson * p.error / p.flux;
     }
+    // The error is the same on every row of flux: its text is made once.
+    if (!(bitCast<std::uint64_t>(error) == bitCast<std::uint64_t>(lastError))) {
+      lastError = error;
+      lastErrorText = num(error);
+    }
     text += num(p.time);
     text += ' ';
     text += num(value);
     text += ' ';
-    text += num(error);
+    text += lastErrorText;
     text += '\n';
     if (text.size() >= kChunk) {
       write(text);

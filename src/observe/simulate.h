@@ -77,10 +77,11 @@ void checkSimulation(const SimulationOptions& options);
 // The number of midpoint samples over an exposure of `exposure` seconds. The midpoint rule's
 // error grows with the square of the sample spacing h (in phase) times the curvature of the
 // light curve, which is largest as the smaller star crosses the limb of the other: roughly
-// (2 pi / r)^2 per unit phase for the smaller radius r, times (1 - e) for the faster passage
-// at periapsis. With h at most 1e-3 * r * sqrt(1 - e) the error of a mean is then near 2e-6 of
-// the eclipse depth, well below the noise of any real photometry (1e-4 and more). At most
-// 4096 samples; 1 for no exposure.
+// (2 pi / r)^2 times the depth for the smaller radius r, over (1 - e) for the faster passage
+// at periapsis. The spacing is at most 1e-3 * r * sqrt(1 - e), so that a mean is within a few
+// 1e-6 of the exact one (3.2e-6 at worst against four times as many samples, for periods of
+// half a day and three days, exposures of 2 and 30 minutes, circular to e = 0.9), well below
+// the noise of real photometry (1e-4 and more). At most 4096 samples; 1 for no exposure.
 int exposureSamples(const Binary& b, double period, double exposure);
 
 // The observations, in the order of the sample times (the times in the gaps left out).
