@@ -287,6 +287,18 @@ TEST(Simulate, NamesWhatMadeTheFileInItsHeader) {
   EXPECT_NE(fileOf(o).find("--set radius1=0.1?x\n"), std::string::npos);
 }
 
+TEST(Simulate, SaysWhenTheStreamRefusesTheText) {
+  const SimulationOptions o = exercise();
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  try {
+    writeObservations(o, simulate(o), out);
+    ADD_FAILURE() << "a failed write went unnoticed";
+  } catch (const SimulationError& error) {
+    EXPECT_STREQ(error.what(), "the observations could not be written");
+  }
+}
+
 TEST(NumberText, WritesTheShortestDigitsThatReadBack) {
   struct Case {
     double v;
@@ -305,31 +317,31 @@ TEST(NumberText, WritesTheShortestDigitsThatReadBack) {
       {1e20, "100000000000000000000"},
       {1.5e21, "1.5e21"},
       {1.0 / 3, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},
       {5e-324, "5e-324"},
   };
   for (const Case& c : cases) EXPECT_EQ(numberText(c.v), c.text) << c.text;
   // Values of every size read back as the same double through the exact conversion.
   Random random(7);
+  const double scales[] = {1e-9, 1e-3, 1, 2.5e6, 1e25};
   for (int k = 0; k < 20000; ++k) {
-    const double v = (random.uniform() - 0.5) * real::sqrt(real::sqrt(1e300)) *
-                     (k % 3 == 0   ? 1e-20
-                      : k % 3 == 1 ? 1
-                                   : 1e20);
+    const double v = (random.uniform() - 0.25) * scales[k % 5];
     const std::string text = numberText(v);
     const bool negative = text[0] == '-';
-    std::uint64_t digits = 0;
-    int power = 0;
-    bool point = false;
-    std::size_t i = negative ? 1 : 0;
-    for (; i < text.size() && text[i] != 'e'; ++i) {
-      if (text[i] == '.') {
-        point = true;
-        continue;
-      }
-      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-      if (point) --power;
+    const std::size_t e = text.find('e');
+    std::string mantissa =
+        text.substr(negative ? 1 : 0, e == std::string::npos ? e : e - (negative ? 1 : 0));
+    int power = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+    if (const std::size_t point = mantissa.find('.'); point != std::string::npos) {
+      power -= static_cast<int>(mantissa.size() - point - 1);
+      mantissa.erase(point, 1);
     }
-    if (i < text.size()) power += std::stoi(text.substr(i + 1));
+    // Zeros at the end go into the power, so the digits stay within 64 bits.
+    while (mantissa.size() > 1 && mantissa.back() == '0') {
+      mantissa.pop_back();
+      ++power;
+    }
+    const std::uint64_t digits = std::stoull(mantissa);
     ASSERT_EQ(num::fromDecimal(negative, digits, power).toDouble(), v) << text;
   }
 }
