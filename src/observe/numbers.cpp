@@ -55,26 +55,21 @@ std::optional<double> readReal(std::string_view text) {
 
 namespace {
 
-std::string formatDigits(double v, int significant) {
-  if (v != v) return "nan";
-  if (!real::isFinite(v)) return v < 0 ? "-inf" : "inf";
-  if (significant < 1) significant = 1;
-  if (significant > 17) significant = 17;
+// The text of a decimal: `digits` (no trailing zeros) with the first digit at the place
+// 10^exponent, in fixed notation when the exponent lies in [-4, fixedBelow), else as
+// d.ddde-07 with at least two exponent digits.
+std::string layout(bool negative, const std::string& digits, int exponent, int fixedBelow) {
   std::string out;
-  if (v < 0 || (v == 0 && 1 / v < 0)) out += '-';
-  if (v == 0) return out + "0";
-  const num::DecimalDigits d = num::toDecimal(Ext(v), significant);
-  std::string digits = std::to_string(d.digits);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int exponent = d.exponent;
-  if (exponent >= -4 && exponent < significant) {
+  if (negative) out += '-';
+  const auto count = static_cast<int>(digits.size());
+  if (exponent >= -4 && exponent < fixedBelow) {
     if (exponent < 0) {
       out += "0.";
       out.append(static_cast<std::size_t>(-exponent - 1), '0');
       out += digits;
-    } else if (static_cast<int>(digits.size()) <= exponent + 1) {
+    } else if (count <= exponent + 1) {
       out += digits;
-      out.append(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
+      out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
     } else {
       out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
       out += '.';
@@ -83,7 +78,7 @@ std::string formatDigits(double v, int significant) {
     return out;
   }
   out += digits[0];
-  if (digits.size() > 1) {
+  if (count > 1) {
     out += '.';
     out.append(digits, 1, std::string::npos);
   }
@@ -94,16 +89,51 @@ std::string formatDigits(double v, int significant) {
   return out;
 }
 
+std::string digitsOf(const num::DecimalDigits& d) {
+  std::string digits = std::to_string(d.digits);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+// Whether v rounded to `count` digits reads back as v, both through this reader (which rounds
+// to Ext first) and through one that rounds once: a decimal that falls exactly halfway between
+// two doubles after the first rounding does not count.
+bool readsBack(double v, const Ext& exact, int count) {
+  const num::DecimalDigits d = num::toDecimal(exact, count);
+  const Ext back = num::fromDecimal(v < 0, d.digits, d.exponent - count + 1);
+  if (back.toDouble() != v) return false;
+  const Ext twice = back + (back - exact);
+  return back == exact || Ext(twice.toDouble()) != twice;
+}
+
 }  // namespace
 
 std::string formatReal(double v, int significant) {
-  if (significant > 0) return formatDigits(v, significant);
-  // The fewest digits from 15 on that read back as v: 15 for most values, 17 at most.
-  for (int digits = 15; digits < 17; ++digits) {
-    std::string text = formatDigits(v, digits);
-    if (readReal(text) == v) return text;
+  if (v != v) return "nan";
+  if (!real::isFinite(v)) return v < 0 ? "-inf" : "inf";
+  const bool negative = v < 0 || (v == 0 && 1 / v < 0);
+  if (v == 0) return negative ? "-0" : "0";
+  const Ext exact(v);
+  if (significant > 0) {
+    const int count = significant > 17 ? 17 : significant;
+    const num::DecimalDigits d = num::toDecimal(exact, count);
+    return layout(negative, digitsOf(d), d.exponent, count);
   }
-  return formatDigits(v, 17);
+  // The fewest digits that read back, by halving: more digits than a count that reads back
+  // read back too (but for the uneven steps at a power of two, where this may take a digit
+  // more than it needs). 17 always do.
+  int low = 1;
+  int high = 17;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (readsBack(v, exact, mid)) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  const num::DecimalDigits d = num::toDecimal(exact, high);
+  return layout(negative, digitsOf(d), d.exponent, 16);
 }
 
 }  // namespace torvel::observe

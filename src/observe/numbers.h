@@ -16,10 +16,11 @@ namespace torvel::observe {
 // the double's precision); a value beyond the double's range gives nothing.
 std::optional<double> readReal(std::string_view text);
 
-// v with `significant` digits (1 to 17) as C's "%.{significant}g" writes it, but with trailing
-// zeros dropped: fixed notation for decimal exponents from -4 to `significant` - 1, else
-// 1.5e-07 or 2.5e+20; "nan", "inf" and "-inf" for those. Without a count, the fewest digits
-// from 15 on that read back as the same double (0.1 as 0.1, 1/3 as 0.33333333333333331).
+// v as text. With `significant` digits (1 to 17): as C's "%.{significant}g" writes it, but with
+// trailing zeros dropped (fixed notation for decimal exponents from -4 to significant - 1, else
+// 1.5e-07). Without: the fewest digits that read back as the same double, here and in any
+// correctly rounding reader, laid out as Python writes a float (fixed notation for exponents from
+// -4 to 15: 0.1, 2459000.501388889, 1e-05, 1e+16). "nan", "inf", "-inf" and "-0" for those.
 std::string formatReal(double v, int significant = 0);
 
 }  // namespace torvel::observe

@@ -7,6 +7,7 @@
 #include "numeric/decimal.h"
 #include "numeric/numeric.h"
 #include "numeric/real.h"
+#include "observe/numbers.h"
 #include "observe/random.h"
 
 namespace torvel::observe {
@@ -176,69 +177,10 @@ std::vector<Observation> simulate(const SimulationOptions& o) {
   return points;
 }
 
-std::string numberText(double v) {
-  if (v == 0) return "0";
-  if (!finite(v)) return v != v ? "nan" : v > 0 ? "inf" : "-inf";
-  const Ext exact(v);
-  // Whether `count` digits read back. A decimal that falls exactly halfway between two doubles
-  // after the first rounding could read back differently through a reader that rounds once,
-  // so it does not count.
-  const auto readsBack = [&exact, v](int count) {
-    const num::DecimalDigits d = num::toDecimal(exact, count);
-    const Ext back = num::fromDecimal(v < 0, d.digits, d.exponent - count + 1);
-    if (back.toDouble() != v) return false;
-    const Ext twice = back + (back - exact);
-    return back == exact || Ext(twice.toDouble()) != twice;
-  };
-  // 17 digits always read back; the fewest that do, by halving (more digits than a count that
-  // reads back read back too, but for the uneven steps at a power of two, where this may take
-  // a digit more than it needs).
-  int low = 1;
-  int high = 17;
-  while (low < high) {
-    const int mid = (low + high) / 2;
-    if (readsBack(mid)) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
-  }
-  const num::DecimalDigits d = num::toDecimal(exact, high);
-  std::string digits = std::to_string(d.digits);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int n = static_cast<int>(digits.size());
-  const int e = d.exponent;
-  std::string out;
-  if (v < 0) out.push_back('-');
-  const auto zeros = [&out](int many) { out.append(static_cast<std::size_t>(many), '0'); };
-  if (e > 20 || e < -6) {
-    out.push_back(digits[0]);
-    if (n > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
-    }
-    out.push_back('e');
-    if (e < 0) out.push_back('-');
-    out.append(std::to_string(e < 0 ? -e : e));
-  } else if (e >= n - 1) {
-    out.append(digits);
-    zeros(e - n + 1);
-  } else if (e >= 0) {
-    out.append(digits, 0, static_cast<std::size_t>(e + 1));
-    out.push_back('.');
-    out.append(digits, static_cast<std::size_t>(e + 1));
-  } else {
-    out.append("0.");
-    zeros(-e - 1);
-    out.append(digits);
-  }
-  return out;
-}
-
 void writeObservations(const SimulationOptions& o, const std::vector<Observation>& points,
                        const std::function<void(std::string_view)>& write) {
   const Binary& b = o.binary;
-  const auto num = [](double v) { return numberText(v); };
+  const auto num = [](double v) { return formatReal(v); };
   long unmeasurable = 0;
   if (o.mag) {
     for (const Observation& p : points) unmeasurable += p.flux > 0 ? 0 : 1;

@@ -96,9 +96,4 @@ void writeObservations(const SimulationOptions& options, const std::vector<Obser
 void writeObservations(const SimulationOptions& options, const std::vector<Observation>& points,
                        std::ostream& out);
 
-// A number as the files write it: the fewest significant digits (at most 17) that read back as
-// the same double, positional for decimal exponents -6 to 20 (2459000.5013888888, 0.001) and
-// as 1.5e-7 beyond; "0" for zero.
-std::string numberText(double v);
-
 }  // namespace torvel::observe

@@ -12,6 +12,9 @@
 #include <random>
 #include <string>
 
+#include "numeric/decimal.h"
+#include "observe/random.h"
+
 namespace torvel::observe {
 namespace {
 
@@ -50,6 +53,55 @@ TEST(Numbers, WriteAsPrintfAndReadBackExactly) {
   EXPECT_EQ(formatReal(1e-7), "1e-07");
   EXPECT_EQ(formatReal(1e-7, 17), "9.9999999999999995e-08");
   EXPECT_EQ(formatReal(7119.52217), "7119.52217");
+}
+
+TEST(Numbers, WriteTheShortestDigitsThatReadBack) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {-0.25, "-0.25"},
+      {1.0, "1"},
+      {2459000.5, "2459000.5"},
+      {2459000.5 + 1.0 / 720, "2459000.501388889"},
+      {1e-6, "1e-06"},
+      {1.5e-7, "1.5e-07"},
+      {1e15, "1000000000000000"},
+      {1e16, "1e+16"},
+      {1.5e21, "1.5e+21"},
+      {1.0 / 3, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {5e-324, "5e-324"},
+      {0.0001, "0.0001"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatReal(c.v), c.text) << c.text;
+  // Values of every size read back as the same double through the exact conversion.
+  Random random(7);
+  const double scales[] = {1e-9, 1e-3, 1, 2.5e6, 1e25};
+  for (int k = 0; k < 20000; ++k) {
+    const double v = (random.uniform() - 0.25) * scales[k % 5];
+    const std::string text = formatReal(v);
+    const bool negative = text[0] == '-';
+    const std::size_t e = text.find('e');
+    std::string mantissa =
+        text.substr(negative ? 1 : 0, e == std::string::npos ? e : e - (negative ? 1 : 0));
+    int power = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+    if (const std::size_t point = mantissa.find('.'); point != std::string::npos) {
+      power -= static_cast<int>(mantissa.size() - point - 1);
+      mantissa.erase(point, 1);
+    }
+    // Zeros at the end go into the power, so the digits stay within 64 bits.
+    while (mantissa.size() > 1 && mantissa.back() == '0') {
+      mantissa.pop_back();
+      ++power;
+    }
+    const std::uint64_t digits = std::stoull(mantissa);
+    ASSERT_EQ(num::fromDecimal(negative, digits, power).toDouble(), v) << text;
+  }
 }
 
 TEST(Numbers, ReadOnlyWholeDecimalNumbers) {
