@@ -13,7 +13,7 @@ if [[ $# -gt 1 || ( $# -eq 1 && "$1" != --web && "$1" != --test ) ]]; then
 fi
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libgif-dev libsdl2-dev libmpfr-dev)
+  libpng-dev libgif-dev libsdl2-dev libmpfr-dev libeigen3-dev)
 foreign=()
 # Node and npm come from Debian only when the machine has none: a Node installed otherwise
 # (another packaging of nodejs, or one in /usr/local) serves as well, and Debian's npm package

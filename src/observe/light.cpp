@@ -103,15 +103,19 @@ LightModel::LightModel(const Binary& b) : b_(b) {
   meanZero_ = meanAnomalyOf(nuZero_);
 }
 
-double LightModel::fluxAt(double r, double sinPhi, double cosPhi) const {
+Occultation LightModel::occultationAt(double r, double sinPhi, double cosPhi) const {
   const double x = r * cosPhi;
   const double y = r * cosI_ * sinPhi;
   const double z = r * sinI_ * sinPhi;  // star 2 less star 1; larger is nearer the viewer
   const double d = real::sqrt(x * x + y * y);
-  const double overlap = overlapArea(d, b_.radius1, b_.radius2);
-  if (overlap == 0) return 1;
   // Star 2 is behind when it is farther than star 1; at equal depths star 1 counts as behind.
-  const double hidden = (z < 0 ? b_.luminosity2 : b_.luminosity1) * overlap;
+  return {overlapArea(d, b_.radius1, b_.radius2), !(z < 0)};
+}
+
+double LightModel::fluxAt(double r, double sinPhi, double cosPhi) const {
+  const Occultation o = occultationAt(r, sinPhi, cosPhi);
+  if (o.overlap == 0) return 1;
+  const double hidden = (o.star1Behind ? b_.luminosity1 : b_.luminosity2) * o.overlap;
   return (totalLight_ - hidden) / totalLight_;
 }
 
@@ -125,17 +129,34 @@ double LightModel::fluxAtAnomaly(double trueAnomaly) const {
   return fluxAt(r, sinT * cosW_ + cosT * sinW_, cosT * cosW_ - sinT * sinW_);
 }
 
-double LightModel::flux(double phase) const {
+void LightModel::positionAt(double phase, double& r, double& sinPhi, double& cosPhi) const {
   const double e = b_.eccentricity;
   const double M = reduceAngle(meanZero_ + kTwoPi * (phase - real::floor(phase)));
   double sinE = 0;
   double cosE = 0;
   real::sincos(eccentricAnomaly(M, e), sinE, cosE);
-  const double r = 1 - e * cosE;
+  r = 1 - e * cosE;
   const double cosNu = (cosE - e) / r;
   const double sinNu = rootOneMinusE2_ * sinE / r;
   // phi = periapsis - nu: the program's anomaly is -nu.
-  return fluxAt(r, sinW_ * cosNu - cosW_ * sinNu, cosW_ * cosNu + sinW_ * sinNu);
+  sinPhi = sinW_ * cosNu - cosW_ * sinNu;
+  cosPhi = cosW_ * cosNu + sinW_ * sinNu;
+}
+
+double LightModel::flux(double phase) const {
+  double r = 0;
+  double sinPhi = 0;
+  double cosPhi = 0;
+  positionAt(phase, r, sinPhi, cosPhi);
+  return fluxAt(r, sinPhi, cosPhi);
+}
+
+Occultation LightModel::occultation(double phase) const {
+  double r = 0;
+  double sinPhi = 0;
+  double cosPhi = 0;
+  positionAt(phase, r, sinPhi, cosPhi);
+  return occultationAt(r, sinPhi, cosPhi);
 }
 
 double LightModel::meanFlux(double phase, double width, int samples) const {
@@ -146,7 +167,10 @@ double LightModel::meanFlux(double phase, double width, int samples) const {
 }
 
 double LightModel::meanAnomalyOf(double nu) const {
-  const double e = b_.eccentricity;
+  return meanAnomaly(nu, b_.eccentricity);
+}
+
+double meanAnomaly(double nu, double e) {
   double s = 0;
   double c = 0;
   real::sincos(nu / 2, s, c);

@@ -37,6 +37,12 @@ Binary binaryOf(const SystemParameters& params);
 // out of eclipse.
 std::optional<std::string> unmodelled(const Binary& b);
 
+// The discs' overlap at one phase: its area, and which star is the one behind.
+struct Occultation {
+  double overlap = 0;
+  bool star1Behind = false;
+};
+
 class LightModel {
  public:
   // `b` must be modelled (see unmodelled).
@@ -49,11 +55,16 @@ class LightModel {
   double meanFlux(double phase, double width, int samples) const;
   // The flux where the program's true anomaly is `trueAnomaly`.
   double fluxAtAnomaly(double trueAnomaly) const;
+  // The overlap at `phase`, from which the flux follows for any luminosities.
+  Occultation occultation(double phase) const;
 
  private:
   // The flux at distance r from star 1, with the argument of latitude phi (the program's
   // true anomaly plus the periapsis) given by its sine and cosine.
   double fluxAt(double r, double sinPhi, double cosPhi) const;
+  Occultation occultationAt(double r, double sinPhi, double cosPhi) const;
+  // The distance and the argument of latitude's sine and cosine at `phase`.
+  void positionAt(double phase, double& r, double& sinPhi, double& cosPhi) const;
   // The square of the projected distance at forward anomaly nu, and its derivative.
   double skyDistanceSquared(double nu) const;
   double skyDistanceSlope(double nu) const;
@@ -78,6 +89,10 @@ double deltaMag(double flux);
 
 // The area two discs of radii r1 and r2, centres d apart, have in common.
 double overlapArea(double d, double r1, double r2);
+
+// The mean anomaly at true anomaly `trueAnomaly` (counted forward in time from periapsis) for
+// eccentricity e, in [-pi, pi].
+double meanAnomaly(double trueAnomaly, double e);
 
 // The eccentric anomaly E of the mean anomaly M for eccentricity e (E - e sin E = M), to full
 // double precision; M in [-pi, pi] gives E in [-pi, pi].
