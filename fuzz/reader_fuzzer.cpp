@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "check.h"
+#include "observe/numbers.h"
 #include "observe/reader.h"
 
 namespace {
@@ -102,7 +103,7 @@ void checkNumbers(std::string_view text) {
     const std::size_t from = i;
     while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != ',') ++i;
     const std::string_view word = text.substr(from, i - from);
-    const std::optional<double> value = torvel::observe::readNumber(word);
+    const std::optional<double> value = torvel::observe::readReal(word);
     if (!value) continue;
     std::string c(word);
     for (char& ch : c) {

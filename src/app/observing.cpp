@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/settings.h"
 #include "numeric/numeric.h"
+#include "observe/folding.h"
 #include "observe/light.h"
 #include "observe/numbers.h"
 #include "output/buffered_output.h"

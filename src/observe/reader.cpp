@@ -13,6 +13,7 @@
 #include "numeric/decimal.h"
 #include "numeric/numeric.h"
 #include "numeric/real.h"
+#include "observe/numbers.h"
 
 namespace torvel::observe {
 namespace {
@@ -153,11 +154,6 @@ struct Scanned {
   bool negative = false;  // a minus sign before a digit that is not 0
 };
 
-constexpr int kMaxSignificantDigits = 19;  // 10^19 - 1 still fits 64 bits
-// Far beyond every power of ten the conversion can tell from infinity or zero, and far from
-// the range of int however many digits a line holds.
-constexpr long kPowerLimit = 100'000'000;
-
 Scanned scanField(std::string_view field) {
   Scanned out;
   if (isMissingMark(field)) {
@@ -168,58 +164,13 @@ Scanned scanField(std::string_view field) {
     out.kind = Scan::infinite;
     return out;
   }
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-  std::uint64_t digits = 0;
-  int kept = 0;
-  long power = 0;
-  bool anyDigit = false, point = false;
-  for (; i < field.size(); ++i) {
-    const char c = field[i];
-    if (isDigit(c)) {
-      anyDigit = true;
-      const int d = c - '0';
-      if (kept == 0 && d == 0) {
-        // A leading zero: not significant, but one place of the fraction all the same.
-        if (point) --power;
-      } else if (kept < kMaxSignificantDigits) {
-        digits = digits * 10 + static_cast<std::uint64_t>(d);
-        ++kept;
-        if (point) --power;
-      } else if (!point) {
-        ++power;  // a whole digit dropped still counts a place
-      }
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!anyDigit) return out;
-  if (i < field.size() &&
-      (field[i] == 'e' || field[i] == 'E' || field[i] == 'd' || field[i] == 'D')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-      negativeExponent = field[i++] == '-';
-    }
-    long exponent = 0;
-    bool exponentDigit = false;
-    for (; i < field.size() && isDigit(field[i]); ++i) {
-      exponentDigit = true;
-      if (exponent < kPowerLimit) exponent = exponent * 10 + (field[i] - '0');
-    }
-    if (!exponentDigit) return out;
-    power += negativeExponent ? -exponent : exponent;
-  }
-  if (i != field.size()) return out;
-  if (power > kPowerLimit) power = kPowerLimit;
-  if (power < -kPowerLimit) power = -kPowerLimit;
-  out.value = num::fromDecimal(negative, digits, static_cast<int>(power));
-  out.rounded = out.value.toDouble();
-  out.negative = negative && digits != 0;
-  out.kind = real::isFinite(out.rounded) ? Scan::number : Scan::beyondDouble;
+  const Decimal d = scanDecimal(field);
+  out.kind = d.kind == Decimal::Kind::number         ? Scan::number
+             : d.kind == Decimal::Kind::beyondDouble ? Scan::beyondDouble
+                                                     : Scan::notANumber;
+  out.value = d.value;
+  out.rounded = d.rounded;
+  out.negative = d.negative;
   return out;
 }
 
@@ -715,12 +666,6 @@ ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns) {
                     (error != 0 ? std::strerror(error) : "the file cannot be opened"));
   }
   return readCurve(in, path, columns);
-}
-
-std::optional<double> readNumber(std::string_view text) {
-  const Scanned s = scanField(text);
-  if (s.kind != Scan::number) return std::nullopt;
-  return s.rounded;
 }
 
 }  // namespace torvel::observe

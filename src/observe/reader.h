@@ -113,8 +113,4 @@ ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns);
 // The light curve in `in`, named `name` in messages.
 ObservedCurve readCurve(std::istream& in, std::string_view name, const ColumnSpec& columns);
 
-// A field's number as the reader reads it: the whole text in the syntax above, finite as a
-// double; nothing for any other text. For the command line's numbers, such as --period.
-std::optional<double> readNumber(std::string_view text);
-
 }  // namespace torvel::observe

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flow/simulation.h"
+#include "observe/folding.h"
 #include "observe/light.h"
 #include "observe/numbers.h"
 #include "output/png.h"
