@@ -406,7 +406,11 @@ TEST(Cli, HelpAndVersion) {
   const Result help = torvel("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  EXPECT_NE(help.out.find("torvel curve --help"), std::string::npos);
+  EXPECT_NE(help.out.find("torvel COMMAND --help"), std::string::npos);
+  for (const char* command : {"curve", "model", "simulate", "fit"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    EXPECT_EQ(torvel(std::string(command) + " --help").status, 0) << command;
+  }
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("torvel ", 0), 0u);
