@@ -8,7 +8,7 @@
 // tenth digit is a 5, and random ones. TORVEL_EXHAUSTIVE_FLOAT_TEXT=1 compares all 2^32 (about
 // a minute on eight cores in a release build).
 
-#include "flow/float_text.h"
+#include "numeric/float_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace torvel {
+namespace torvel::num {
 namespace {
 
 // The text, checked to stay within its bounds: at most kFloat9TextMax characters, and nothing
@@ -272,4 +272,4 @@ TEST(FloatTextTest, DoublesMatchTheGeneralConversionOnABroadSample) {
 }
 
 }  // namespace
-}  // namespace torvel
+}  // namespace torvel::num
