@@ -48,6 +48,21 @@ thread_local SinCosMemo sinCosMemo;
   return m;
 }
 
+// Rounds (hi + lo) 2^scale, the exact value within eps relative of it, into the subnormal range
+// (or to its ends): false when the rounding is not certain.
+bool roundsSubnormal(const detail::FastResult& y, Ext& out) {
+  // In units of the smallest subnormal, 2^-16445.
+  const int shift = 16445 + y.scale;
+  const Ext a = ldexp(y.hi, shift);
+  const Ext b = ldexp(y.lo, shift);
+  const Ext e = ldexp(y.relativeError * fabs(y.hi), shift);
+  const Ext n = roundHalfEven(a);
+  const Ext d = (a - n) + b;
+  if (!(fabs(d) + e < Ext(0.5))) return false;
+  out = ldexp(n, -16445);
+  return true;
+}
+
 const Ext kInf = Ext(std::numeric_limits<float>::infinity());
 const Ext kNaN = Ext(std::numeric_limits<float>::quiet_NaN());
 

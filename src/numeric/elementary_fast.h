@@ -15,12 +15,15 @@
 
 namespace torvel::num::elementary {
 
+// Internal linkage, as in elementary_pairs.h.
+namespace {
+
 // The error bounds of the fast evaluations (relative, with a margin of about 4 over the
 // analysis and over the largest error the tests measure against MPFR).
-inline const Ext kSinCosError = Ext::fromParts(false, -78, 1);
-inline const Ext kAtanError = Ext::fromParts(false, -78, 1);
-inline const Ext kExp2Error = Ext::fromParts(false, -79, 1);
-inline const Ext kLog2Error = Ext::fromParts(false, -79, 1);
+inline constexpr Ext kSinCosError = Ext(0x1p-78);
+inline constexpr Ext kAtanError = Ext(0x1p-78);
+inline constexpr Ext kExp2Error = Ext(0x1p-79);
+inline constexpr Ext kLog2Error = Ext(0x1p-79);
 
 // sin |r| and cos r for |r| <= 0.81, as pairs within about 2^-80 relative; `negative` tells
 // that r < 0 (sin r = -sin |r|).
@@ -190,19 +193,5 @@ struct SinCosParts {
   return true;
 }
 
-// Rounds (hi + lo) 2^scale, the exact value within eps relative of it, into the subnormal range
-// (or to its ends): false when the rounding is not certain.
-inline bool roundsSubnormal(const detail::FastResult& y, Ext& out) {
-  // In units of the smallest subnormal, 2^-16445.
-  const int shift = 16445 + y.scale;
-  const Ext a = ldexp(y.hi, shift);
-  const Ext b = ldexp(y.lo, shift);
-  const Ext e = ldexp(y.relativeError * fabs(y.hi), shift);
-  const Ext n = roundHalfEven(a);
-  const Ext d = (a - n) + b;
-  if (!(fabs(d) + e < Ext(0.5))) return false;
-  out = ldexp(n, -16445);
-  return true;
-}
-
+}  // namespace
 }  // namespace torvel::num::elementary

@@ -13,6 +13,11 @@ struct ExtPair {
   Ext hi, lo;
 };
 
+// Internal linkage, as when all of this lived in one file: GCC then schedules the x87 code of
+// the evaluations that inline these as it did there (2^x was 2 % slower with the external
+// linkage of an inline function).
+namespace {
+
 inline Ext fromBits(const PartBits& b) {
   return Ext::fromParts(b.negative, b.exponent2, b.significand);
 }
@@ -71,4 +76,5 @@ inline bool roundsToHi(ExtPair y, Ext eps) {
   return y.hi + (y.lo + e) == y.hi && y.hi + (y.lo - e) == y.hi;
 }
 
+}  // namespace
 }  // namespace torvel::num::elementary
