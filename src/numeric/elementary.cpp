@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The entry points of the elementary functions: the special arguments, the fast evaluation
-// and its rounding test, and the precise evaluation where that test fails. The layers below
-// are elementary_pairs.h (pairs of Ext), elementary_constants (their tables),
-// elementary_fixed.h (fixed point), elementary_reduction (by pi/2), elementary_fast.h and
-// elementary_precise.
+// and its rounding test, and the precise evaluation where that test fails. The layers below,
+// each in its own file: elementary_tables.h (the generated bits), elementary_pairs.h (pairs of
+// Ext), elementary_constants (the tables as Ext values), elementary_fixed.h (fixed point),
+// elementary_reduction.h (by pi/2), elementary_fast.h and elementary_precise.
 #include "numeric/elementary.h"
 
 #include <bit>
