@@ -11,6 +11,9 @@ install(FILES packaging/torvel.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME torvel)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# A real light curve to fit, with the note of where it comes from.
+install(FILES data/hd23642-k2.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/torvel)
+install(FILES data/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/torvel RENAME README-data.md)
 
 set(torvel_icon_sizes 16 22 24 32 48 64 128 256)
 if(NOT CMAKE_CROSSCOMPILING)
