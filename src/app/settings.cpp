@@ -1,10 +1,54 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
 
+#include "observe/numbers.h"
 #include "output/quoted.h"
 #include "screen/number_reader.h"
 
 namespace torvel {
+namespace {
+
+std::string digitsOnly(std::string_view text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+// Why a value is no whole number, and what to write instead where that can be told.
+std::string whatToWrite(std::string_view value) {
+  // A decimal comma.
+  if (const auto comma = value.find(','); comma != std::string_view::npos) {
+    std::string point(value);
+    point[comma] = '.';
+    if (screen::readWholeNumber(point)) return "not a number; write " + point;
+  }
+  // A percentage.
+  if (value.size() > 1 && value.back() == '%') {
+    if (auto percent = screen::readWholeNumber(value.substr(0, value.size() - 1))) {
+      return "not a number; write " + observe::formatReal((*percent / 100).toDouble(), 15);
+    }
+  }
+  // Too many digits: the zeros at the end of a fraction can go.
+  std::string digits = digitsOnly(value);
+  if (digits.size() > 18) {
+    std::string shorter(value);
+    if (shorter.find('.') != std::string::npos &&
+        shorter.find_first_of("eEdD") == std::string::npos) {
+      while (shorter.back() == '0') shorter.pop_back();
+      if (shorter.back() == '.') shorter.pop_back();
+    }
+    if (screen::readWholeNumber(shorter)) return "more than 18 digits; write " + shorter;
+    return "more than 18 digits; write at most 18";
+  }
+  if (!digits.empty() && value.find_first_of("eEdD") != std::string_view::npos) {
+    return "the power of ten is out of range; write a number such as 1e30 or 2.5e-7";
+  }
+  return "not a number; write one such as 85 or 85.5";
+}
+
+}  // namespace
 
 std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_view option,
                                              std::string& problem) {
@@ -26,10 +70,15 @@ std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_
         problem += "= needs a value";
         return std::nullopt;
       }
-      // Read as the dialogue reads a typed line: whatever follows the name is a number.
-      std::size_t position = 0;
-      return ParameterSetting{static_cast<int>(i) + 1,
-                              screen::readNumberItem(text.substr(equals + 1), position)};
+      // Read by the rules of a typed line, but only a whole number counts: the dialogue
+      // would read "85,5" as 85 and "abc" as 0 without a word.
+      const std::string_view value = text.substr(equals + 1);
+      if (auto number = screen::readWholeNumber(value)) {
+        return ParameterSetting{static_cast<int>(i) + 1, *number};
+      }
+      problem = label + (label.ends_with('=') ? "" : " ") + platform::printable(text, 80) + ": " +
+                whatToWrite(value);
+      return std::nullopt;
     }
   }
   std::string known;

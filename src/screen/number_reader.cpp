@@ -40,9 +40,15 @@ int digitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
+// A number as read, and whether the text made a complete, in-range number (else it reads as 0).
+struct ReadNumber {
+  Ext value = 0;
+  bool valid = false;
+};
+
 // "&H1F", "&O17", "&Q17", "&17", "&B101": an unsigned 16-bit number taken as signed, so that
 // "&HFFFF" is -1. Position stands on the "&".
-Ext readBasedNumber(std::string_view line, std::size_t& position) {
+ReadNumber readBasedNumber(std::string_view line, std::size_t& position) {
   ++position;
   int base = 8;
   if (position < line.size()) {
@@ -79,14 +85,14 @@ Ext readBasedNumber(std::string_view line, std::size_t& position) {
       tooLarge = value > kMaxBasedValue;
     }
   }
-  if (!anyDigit || tooLarge) return 0;
-  return value > 32767 ? Ext(value) - 65536 : Ext(value);
+  if (!anyDigit || tooLarge) return {};
+  return {value > 32767 ? Ext(value) - 65536 : Ext(value), true};
 }
 
 // An optional sign, digits with at most one point, an optional exponent. Reading takes the
 // whole shape first and judges it afterwards, so a number that is too long or out of range
 // is passed over completely and reads as 0.
-Ext readDecimalNumber(std::string_view line, std::size_t& position) {
+ReadNumber readDecimalNumber(std::string_view line, std::size_t& position) {
   bool negative = false;
   if (position < line.size() && (line[position] == '+' || line[position] == '-')) {
     negative = line[position] == '-';
@@ -106,7 +112,7 @@ Ext readDecimalNumber(std::string_view line, std::size_t& position) {
       break;
     }
   }
-  if (digits.empty()) return 0;
+  if (digits.empty()) return {};
   bool valid = digits.size() <= kMaxDecimalDigits;
 
   int exponent = 0;
@@ -130,17 +136,22 @@ Ext readDecimalNumber(std::string_view line, std::size_t& position) {
     if (negativeExponent) exponent = -exponent;
   }
   const int power = exponent - fracDigits;
-  if (!valid || power < -kMaxPower || power > kMaxPower) return 0;
+  if (!valid || power < -kMaxPower || power > kMaxPower) return {};
 
   // A zero reads as plain 0: a typed "-0" must not turn into a negative zero, which would
   // change the sign of angles worked out from it later.
-  if (digits.find_first_not_of('0') == std::string::npos) return 0;
+  if (digits.find_first_not_of('0') == std::string::npos) return {Ext(0), true};
   // At most 18 digits fit a 64-bit integer; the conversion rounds digits * 10^power exactly
   // to the nearest extended real, which a product of the digits and a power of ten would not
   // always do.
   std::uint64_t value = 0;
   for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  return num::fromDecimal(negative, value, power);
+  return {num::fromDecimal(negative, value, power), true};
+}
+
+ReadNumber readNumber(std::string_view line, std::size_t& position) {
+  return position < line.size() && line[position] == '&' ? readBasedNumber(line, position)
+                                                         : readDecimalNumber(line, position);
 }
 
 }  // namespace
@@ -154,15 +165,22 @@ void skipBlanks(std::string_view line, std::size_t& position) {
 
 Ext readNumberItem(std::string_view line, std::size_t& position) {
   skipBlanks(line, position);
-  const Ext value = position < line.size() && line[position] == '&'
-                        ? readBasedNumber(line, position)
-                        : readDecimalNumber(line, position);
+  const Ext value = readNumber(line, position).value;
   skipBlanks(line, position);
   if (position < line.size() && line[position] == ',') {
     ++position;
     skipBlanks(line, position);
   }
   return value;
+}
+
+std::optional<Ext> readWholeNumber(std::string_view text) {
+  std::size_t position = 0;
+  skipBlanks(text, position);
+  const ReadNumber number = readNumber(text, position);
+  skipBlanks(text, position);
+  if (!number.valid || position != text.size()) return std::nullopt;
+  return number.value;
 }
 
 std::string readTextItem(std::string_view line, std::size_t& position) {

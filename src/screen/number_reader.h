@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ void skipBlanks(std::string_view line, std::size_t& position);
 // following comma). Never fails: no valid number gives 0. The result is the nearest extended
 // real; the caller's store may overflow (1E306).
 Ext readNumberItem(std::string_view line, std::size_t& position);
+
+// The number `text` holds when it is one whole number item and nothing else (blanks around it
+// aside): complete and within the reader's limits, so that the dialogue would read it as it
+// stands. Nothing for "85,5", "abc", "40%", "" or 19 digits, which the dialogue reads only in
+// part or as 0.
+std::optional<Ext> readWholeNumber(std::string_view text);
 
 // Reads the next text item.
 std::string readTextItem(std::string_view line, std::size_t& position);

@@ -355,6 +355,17 @@ TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
       {"--headless --trace=", "torvel: --trace needs a value, got an empty one\n"},
       {"--headless --keys '{enter}{wait 5}' --trace /dev/fd/3 3<" + readOnly,
        "torvel: cannot write /dev/fd/3: descriptor 3 is open only for reading\n"},
+      // A --set value is one whole number as the dialogue reads it, or refused with a hint.
+      {"--headless --set inclination=85,5",
+       "torvel: --set inclination=85,5: not a number; write 85.5\n"},
+      {"curve --set radius1=40%", "torvel: --set radius1=40%: not a number; write 0.4\n"},
+      {"curve --set inclination=abc",
+       "torvel: --set inclination=abc: not a number; write one such as 85 or 85.5\n"},
+      {"curve --set radius1=0.400000000000000000",
+       "torvel: --set radius1=0.400000000000000000: more than 18 digits; write 0.4\n"},
+      {"model --samples 5 --set inclination=1e400",
+       "torvel: --set inclination=1e400: the power of ten is out of range; write a number such "
+       "as 1e30 or 2.5e-7\n"},
   };
   for (const Case& c : cases) {
     const Result r = torvel(c.args);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -59,6 +60,29 @@ TEST(ReadNumberItem, GivesZeroWhenThePatternFails) {
       {"0.01E-305", 0, 9},
       {"1E325", 0, 5},
   });
+}
+
+// A whole number only: what the dialogue would read in part or as 0 is no number at all.
+TEST(ReadWholeNumber, TakesOneCompleteNumberAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<Ext> value;
+  };
+  const Case cases[] = {
+      {"85", Ext(85)},         {" 85.5 ", Ext(855) / 10}, {"&H5A", Ext(90)},
+      {"-0", Ext(0)},          {"2d-1", Ext(2) / 10},     {"0", Ext(0)},
+      {"85,5", std::nullopt},  {"abc", std::nullopt},     {"40%", std::nullopt},
+      {"", std::nullopt},      {"1.2.3", std::nullopt},   {"12abc", std::nullopt},
+      {"1e", std::nullopt},    {"&HFFFFF", std::nullopt}, {"0000000000000000001", std::nullopt},
+      {"1E325", std::nullopt}, {"1E307", std::nullopt},   {"5 6", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto value = readWholeNumber(c.text);
+    EXPECT_EQ(value.has_value(), c.value.has_value()) << "'" << c.text << "'";
+    if (value && c.value) {
+      EXPECT_EQ(*value, *c.value) << "'" << c.text << "'";
+    }
+  }
 }
 
 TEST(ReadNumberItem, TakesTheNearestExtendedReal) {
