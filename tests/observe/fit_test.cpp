@@ -17,6 +17,7 @@
 #include "numeric/decimal.h"
 #include "numeric/numeric.h"
 #include "numeric/real.h"
+#include "observe/simulate.h"
 
 namespace torvel::observe {
 namespace {
@@ -64,17 +65,20 @@ std::vector<Observation> hd23642() {
   return points;
 }
 
-// A noiseless curve of `b`: points evenly spread over three periods of 3 days from day 100
-// (the primary minimum at day 100.7), each with an error of 0.001.
-std::vector<Observation> noiseless(const Binary& b, int count) {
-  const LightModel light(b);
-  std::vector<Observation> points;
-  for (int k = 0; k < count; ++k) {
-    const double time = 100 + 9.0 * k / count;
-    const double cycles = (time - 100.7) / 3.0;
-    points.push_back({time, light.flux(cycles - real::floor(cycles)), 0.001});
-  }
-  return points;
+// The light of `b` at `count` times evenly spread over three periods of 3 days from day 100
+// (the primary minimum at day 100.7), with Gaussian noise of `noise` from `seed`.
+std::vector<Observation> observed(const Binary& b, int count, double noise = 0,
+                                  std::uint64_t seed = 0) {
+  SimulationOptions options;
+  options.binary = b;
+  options.period = 3.0;
+  options.t0 = 100.7;
+  options.noise = noise;
+  options.seed = seed;
+  std::vector<double> times;
+  for (int k = 0; k < count; ++k) times.push_back(100 + 9.0 * k / count);
+  options.times = times;
+  return simulate(options);
 }
 
 const FittedValue& valueOf(const FitResult& r, const std::string& name) {
@@ -88,26 +92,43 @@ const FittedValue& valueOf(const FitResult& r, const std::string& name) {
   return r.parameters.front();
 }
 
-struct System {
-  const char* kind;
-  Binary b;
-  bool eccentric;
-};
-
-template <std::size_t N>
-void expectRecovered(const System (&cases)[N]) {
+// Every kind of eclipse comes back from no guess, to 1e-4 in each parameter (the angles in
+// radians): circular orbits with partial, grazing, total and annular eclipses, and eccentric
+// ones, the orbit free, over a range of eccentricities and periapsis angles.
+TEST(Fit, NoiselessSystemsComeBackFromNoGuess) {
+  struct System {
+    const char* kind;
+    Binary b;
+    bool eccentric;
+  };
+  const System cases[] = {
+      {"circular, partial", {0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, false},
+      {"grazing", {0.2, 0.1, 75 * kDegree, 0, 0, 0.55, 0.45}, false},
+      {"total secondary", {0.2, 0.1, 89.5 * kDegree, 0, 0, 0.3, 0.7}, false},
+      {"annular primary", {0.12, 0.03, 89.8 * kDegree, 0, 0, 0.85, 0.15}, false},
+      {"e 0.1, periapsis 0", {0.12, 0.08, 88 * kDegree, 0.1, 0, 0.6, 0.4}, true},
+      {"e 0.2, periapsis 40", {0.12, 0.08, 88 * kDegree, 0.2, 40 * kDegree, 0.6, 0.4}, true},
+      {"e 0.3, periapsis 135", {0.12, 0.08, 88 * kDegree, 0.3, 135 * kDegree, 0.6, 0.4}, true},
+      {"e 0.4, periapsis 250", {0.1, 0.07, 89 * kDegree, 0.4, 250 * kDegree, 0.7, 0.3}, true},
+      {"e 0.5, periapsis 300", {0.1, 0.07, 89 * kDegree, 0.5, 300 * kDegree, 0.7, 0.3}, true},
+      {"e 0.3, periapsis 90, partial",
+       {0.15, 0.1, 85 * kDegree, 0.3, 90 * kDegree, 0.6, 0.4},
+       true},
+  };
   for (const System& c : cases) {
     FitOptions options;
     options.period = 3.0;
     options.eccentric = c.eccentric;
-    const FitResult r = fitLightCurve(noiseless(c.b, 1500), options);
+    const FitResult r = fitLightCurve(observed(c.b, 1500), options);
     EXPECT_NEAR(valueOf(r, "inclination").value * kDegree, c.b.inclination, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "radius1").value, c.b.radius1, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "radius2").value, c.b.radius2, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "luminosity1").value, c.b.luminosity1, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "eccentricity").value, c.b.eccentricity, 1e-4) << c.kind;
     if (c.eccentric) {
-      EXPECT_NEAR(valueOf(r, "periapsis").value * kDegree, c.b.periapsis, 1e-4) << c.kind;
+      const double turn = valueOf(r, "periapsis").value * kDegree - c.b.periapsis;
+      EXPECT_NEAR(turn - 2 * real::pi * real::floor(turn / (2 * real::pi) + 0.5), 0, 1e-4)
+          << c.kind;
     }
     EXPECT_NEAR(valueOf(r, "t0").value, 100.7, 1e-5) << c.kind;
     EXPECT_NEAR(valueOf(r, "scale").value, 1.0, 1e-6) << c.kind;
@@ -115,23 +136,29 @@ void expectRecovered(const System (&cases)[N]) {
   }
 }
 
-// Not yet recovered: the eccentric orbit ends at e = 0.91, the annular transit with a faint
-// total secondary in another valley (star 2 found the larger).
-TEST(Fit, DISABLED_NoiselessEccentricAndAnnularSystemsComeBack) {
-  const System cases[] = {
-      {"eccentric", {0.12, 0.08, 88 * kDegree, 0.2, 40 * kDegree, 0.6, 0.4}, true},
-      {"annular primary", {0.12, 0.03, 89.8 * kDegree, 0, 0, 0.85, 0.15}, false},
-  };
-  expectRecovered(cases);
-}
-
-TEST(Fit, NoiselessSystemsComeBackFromNoGuess) {
-  const System cases[] = {
-      {"circular, partial", {0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, false},
-      {"grazing", {0.2, 0.1, 75 * kDegree, 0, 0, 0.55, 0.45}, false},
-      {"total secondary", {0.2, 0.1, 89.5 * kDegree, 0, 0, 0.3, 0.7}, false},
-  };
-  expectRecovered(cases);
+// The reported standard errors mean what they say: over 100 curves of one system with
+// different noise, every fitted value lies within three of its standard errors of the truth
+// in at least 95 (for Gaussian errors, all six in about 98).
+TEST(Fit, NoisyCurvesComeBackWithinThreeStandardErrors) {
+  const Binary b{0.15, 0.1, 87 * kDegree, 0, 0, 0.65, 0.35};
+  int within = 0;
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    FitOptions options;
+    options.period = 3.0;
+    const FitResult r = fitLightCurve(observed(b, 300, 0.002, seed), options);
+    const std::pair<const char*, double> truth[] = {
+        {"inclination", 87},    {"radius1", b.radius1},
+        {"radius2", b.radius2}, {"luminosity1", b.luminosity1},
+        {"scale", 1},           {"t0", 100.7}};
+    bool all = true;
+    for (const auto& [name, value] : truth) {
+      const FittedValue& v = valueOf(r, name);
+      all = all && real::fabs(v.value - value) <= 3 * v.error;
+    }
+    if (!all) std::printf("seed %d\n%s", (int)seed, fitReport(r).c_str());
+    within += all ? 1 : 0;
+  }
+  EXPECT_GE(within, 95);
 }
 
 TEST(Fit, HeldParametersKeepTheirValues) {
@@ -141,7 +168,7 @@ TEST(Fit, HeldParametersKeepTheirValues) {
   options.t0 = 100.7;
   options.set = {{"radius2", 0.1}, {"luminosity1", 0.7}, {"mass-ratio", 0.5}};
   options.fix = {"radius2", "luminosity1"};
-  const FitResult r = fitLightCurve(noiseless(b, 1000), options);
+  const FitResult r = fitLightCurve(observed(b, 1000), options);
   EXPECT_EQ(valueOf(r, "radius2").value, 0.1);
   EXPECT_EQ(valueOf(r, "radius2").constraint, Constraint::held);
   EXPECT_EQ(valueOf(r, "luminosity1").value, 0.7);
@@ -159,7 +186,7 @@ TEST(Fit, ABinaryWithTheLargerStarDimmerIsShownWithStar1TheLarger) {
   const Binary b{0.10, 0.15, 86 * kDegree, 0, 0, 0.7, 0.3};
   FitOptions options;
   options.period = 3.0;
-  const FitResult r = fitLightCurve(noiseless(b, 1500), options);
+  const FitResult r = fitLightCurve(observed(b, 1500), options);
   EXPECT_TRUE(r.exchanged);
   EXPECT_NEAR(valueOf(r, "radius1").value, 0.15, 1e-4);
   EXPECT_NEAR(valueOf(r, "radius2").value, 0.10, 1e-4);
@@ -171,8 +198,7 @@ TEST(Fit, ABinaryWithTheLargerStarDimmerIsShownWithStar1TheLarger) {
 }
 
 TEST(Fit, RefusesWhatItCannotFitWithItsReason) {
-  const std::vector<Observation> points =
-      noiseless({0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, 200);
+  const std::vector<Observation> points = observed({0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, 200);
   struct Case {
     FitOptions options;
     std::vector<Observation> points;
