@@ -16,7 +16,7 @@ fi
 . "$root/scripts/need.sh"
 need fuzz.sh cmake clang clang++
 
-targets=(number_reader number_format decimal text_console key_script program ext)
+targets=(number_reader number_format decimal text_console key_script program ext reader)
 build="$root/build/fuzz"
 jobs="${TORVEL_JOBS:-$(nproc)}"
 

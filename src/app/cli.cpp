@@ -13,6 +13,8 @@ int runTorvel(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&command)) return *status;
   if (const auto* curve = std::get_if<CurveOptions>(&command)) return runCurveExport(*curve);
   if (const auto* model = std::get_if<ModelOptions>(&command)) return runModel(*model);
+  if (const auto* simulate = std::get_if<SimulateOptions>(&command)) return runSimulate(*simulate);
+  if (const auto* fit = std::get_if<FitCommandOptions>(&command)) return runFit(*fit);
   return runProgramSession(std::get<ProgramOptions>(command));
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,9 +12,11 @@
 #include "app/exit_status.h"
 #include "app/settings.h"
 #include "numeric/numeric.h"
+#include "observe/folding.h"
 #include "observe/light.h"
 #include "observe/numbers.h"
 #include "output/buffered_output.h"
+#include "output/output_file.h"
 #include "output/quoted.h"
 #include "screen/error_line.h"
 
@@ -85,6 +88,53 @@ int writeFailed(int error) {
   return kOutputError;
 }
 
+// Standard output refused a write; its errno.
+struct StandardOutputFailed {
+  int error = 0;
+};
+
+// Text for standard output, sent on in large writes; throws StandardOutputFailed.
+class StandardOutput {
+ public:
+  StandardOutput() {
+    // A reader that goes away shows as EPIPE, which ends the command quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  void write(std::string_view text) {
+    out_.text() += text;
+    if (!out_.flushIfFull()) throw StandardOutputFailed{out_.error()};
+  }
+  void finish() {
+    if (!out_.flush()) throw StandardOutputFailed{out_.error()};
+  }
+
+ private:
+  platform::BufferedOutput out_{stdout};
+};
+
+std::variant<std::vector<ParameterSetting>, std::string> programSettings(
+    const std::vector<std::string>& texts) {
+  std::vector<ParameterSetting> settings;
+  for (const std::string& text : texts) {
+    std::string problem;
+    auto setting = parseSetting(text, "--set", problem);
+    if (!setting) return problem;
+    settings.push_back(*setting);
+  }
+  return settings;
+}
+
+// An optional number option: nothing when not given, a problem when not a number.
+std::optional<std::string> readOptional(const std::string& name, const std::string& text,
+                                        double& value) {
+  if (text.empty()) return std::nullopt;
+  std::string problem;
+  const auto v = realOption(name, text, problem);
+  if (!v) return problem;
+  value = *v;
+  return std::nullopt;
+}
+
 void appendRow(std::string& out, const double* time, double phase, double flux) {
   if (time != nullptr) {
     out += observe::formatReal(*time);
@@ -121,12 +171,9 @@ CLI::App* declareModelCommand(CLI::App& app, ObservingTexts& texts) {
 
 std::variant<ModelOptions, std::string> modelOptions(const ObservingTexts& texts) {
   ModelOptions options;
-  for (const std::string& text : texts.settings) {
-    std::string problem;
-    auto setting = parseSetting(text, "--set", problem);
-    if (!setting) return problem;
-    options.settings.push_back(*setting);
-  }
+  auto settings = programSettings(texts.settings);
+  if (auto* problem = std::get_if<std::string>(&settings)) return *problem;
+  options.settings = std::get<std::vector<ParameterSetting>>(std::move(settings));
   const int sources = !texts.samples.empty() + !texts.phases.empty() + !texts.times.empty();
   if (sources != 1) return std::string("torvel model takes one of --samples, --phases and --times");
   if (!texts.samples.empty()) {
@@ -171,27 +218,232 @@ int runModel(const ModelOptions& options) {
     if (auto* problem = std::get_if<std::string>(&read)) return usageError(*problem);
     values = std::move(std::get<std::vector<double>>(read));
   }
-  // A reader that goes away shows as EPIPE, which ends the command quietly.
-  std::signal(SIGPIPE, SIG_IGN);
-  platform::BufferedOutput out(stdout);
   const bool times = !options.timesFile.empty();
-  out.text() += times ? "time,phase,flux,deltaMag\n" : "phase,flux,deltaMag\n";
   const long count = options.samples > 0 ? options.samples : static_cast<long>(values.size());
-  for (long k = 0; k < count; ++k) {
-    double phase = 0;
-    if (options.samples > 0) {
-      phase = static_cast<double>(k) / static_cast<double>(options.samples);
-    } else if (times) {
-      phase = observe::phaseOf(values[static_cast<std::size_t>(k)], options.period, options.t0);
-    } else {
-      phase = values[static_cast<std::size_t>(k)];
+  try {
+    StandardOutput out;
+    out.write(times ? "time,phase,flux,deltaMag\n" : "phase,flux,deltaMag\n");
+    std::string row;
+    for (long k = 0; k < count; ++k) {
+      const auto index = static_cast<std::size_t>(k);
+      double phase = 0;
+      if (options.samples > 0) {
+        phase = static_cast<double>(k) / static_cast<double>(options.samples);
+      } else if (times) {
+        phase = observe::phaseOf(values[index], options.period, options.t0);
+      } else {
+        phase = values[index];
+      }
+      row.clear();
+      appendRow(row, times ? &values[index] : nullptr, phase, light.flux(phase));
+      out.write(row);
     }
-    appendRow(out.text(), times ? &values[static_cast<std::size_t>(k)] : nullptr, phase,
-              light.flux(phase));
-    if (!out.flushIfFull()) return writeFailed(out.error());
+    out.finish();
+  } catch (const StandardOutputFailed& failure) {
+    return writeFailed(failure.error);
   }
-  if (!out.flush()) return writeFailed(out.error());
   return 0;
+}
+
+CLI::App* declareSimulateCommand(CLI::App& app, ObservingTexts& texts) {
+  CLI::App* simulate = app.add_subcommand(
+      "simulate",
+      "Write synthetic observations of a parameter set to standard output, as text 'torvel "
+      "fit' reads: the model at the sampled times, over each exposure, with seeded noise.");
+  declareSettings(*simulate, texts);
+  simulate->add_option("--period", texts.period, "The orbital period, days")->type_name("P");
+  simulate->add_option("--t0", texts.t0, "The time of a primary minimum, days")->type_name("T0");
+  simulate->add_option("--span", texts.span, "Observe this many days from T0")->type_name("DAYS");
+  simulate->add_option("--cadence", texts.cadence, "One observation every so many minutes")
+      ->type_name("MINUTES");
+  simulate->add_option("--times", texts.times, "Observe at the times in a file, one a line")
+      ->type_name("FILE");
+  simulate->add_option("--noise", texts.noise, "Gaussian noise of this standard deviation in flux")
+      ->type_name("SIGMA");
+  simulate->add_option("--seed", texts.seed, "The noise's seed, a whole number (default 0)")
+      ->type_name("N");
+  simulate->add_option("--exposure", texts.exposure, "Integrate each point over this exposure")
+      ->type_name("SECONDS");
+  simulate->add_option("--gaps", texts.gaps, "Leave out this fraction of the time, in blocks")
+      ->type_name("FRACTION");
+  simulate->add_flag("--mag", texts.mag, "Magnitudes instead of flux");
+  return simulate;
+}
+
+std::variant<SimulateOptions, std::string> simulateOptions(const ObservingTexts& texts) {
+  SimulateOptions options;
+  auto settings = programSettings(texts.settings);
+  if (auto* problem = std::get_if<std::string>(&settings)) return *problem;
+  options.settings = std::get<std::vector<ParameterSetting>>(std::move(settings));
+  observe::SimulationOptions& o = options.simulation;
+  o.settings = texts.settings;
+  if (texts.period.empty() || texts.t0.empty()) {
+    return std::string("torvel simulate needs --period and --t0");
+  }
+  const bool grid = !texts.span.empty() || !texts.cadence.empty();
+  if (grid == !texts.times.empty()) {
+    return std::string("torvel simulate takes either --span and --cadence or --times");
+  }
+  if (grid && (texts.span.empty() || texts.cadence.empty())) {
+    return std::string("--span and --cadence go together");
+  }
+  const std::pair<const char*, std::pair<const std::string*, double*>> numbers[] = {
+      {"--period", {&texts.period, &o.period}}, {"--t0", {&texts.t0, &o.t0}},
+      {"--span", {&texts.span, &o.span}},       {"--cadence", {&texts.cadence, &o.cadence}},
+      {"--noise", {&texts.noise, &o.noise}},    {"--exposure", {&texts.exposure, &o.exposure}},
+      {"--gaps", {&texts.gaps, &o.gaps}},
+  };
+  for (const auto& [name, where] : numbers) {
+    if (auto problem = readOptional(name, *where.first, *where.second)) return *problem;
+  }
+  if (!texts.seed.empty()) {
+    std::uint64_t seed = 0;
+    for (const char c : texts.seed) {
+      const auto digit = static_cast<std::uint64_t>(c - '0');
+      if (c < '0' || c > '9' || seed > (UINT64_MAX - digit) / 10 || texts.seed.size() > 20) {
+        return "--seed takes a whole number from 0 to 18446744073709551615, got " +
+               platform::quoted(texts.seed);
+      }
+      seed = seed * 10 + digit;
+    }
+    o.seed = seed;
+  }
+  o.mag = texts.mag;
+  options.timesFile = texts.times;
+  return options;
+}
+
+int runSimulate(const SimulateOptions& options) {
+  auto system = systemOf(options.settings);
+  if (auto* problem = std::get_if<std::string>(&system)) return usageError(*problem);
+  observe::SimulationOptions o = options.simulation;
+  o.binary = std::get<observe::Binary>(system);
+  if (!options.timesFile.empty()) {
+    auto read = readNumbers(options.timesFile);
+    if (auto* problem = std::get_if<std::string>(&read)) return usageError(*problem);
+    o.times = std::get<std::vector<double>>(std::move(read));
+  }
+  std::vector<observe::Observation> points;
+  try {
+    points = observe::simulate(o);
+  } catch (const observe::SimulationError& e) {
+    return usageError(e.what());
+  }
+  try {
+    StandardOutput out;
+    observe::writeObservations(o, points, [&out](std::string_view text) { out.write(text); });
+    out.finish();
+  } catch (const StandardOutputFailed& failure) {
+    return writeFailed(failure.error);
+  }
+  return 0;
+}
+
+CLI::App* declareFitCommand(CLI::App& app, ObservingTexts& texts) {
+  CLI::App* fit = app.add_subcommand(
+      "fit",
+      "Fit the light curve in FILE (or - for standard input) from no starting guess, and "
+      "report the parameters, their errors and the line that opens the result in the window.");
+  fit->add_option("FILE", texts.file, "The observations: time, magnitude or flux, error")
+      ->required()
+      ->type_name("FILE");
+  fit->add_option("--period", texts.period, "The orbital period, in the times' unit")
+      ->type_name("P");
+  fit->add_option("--t0", texts.t0, "A time of primary minimum (found by the fit if not given)")
+      ->type_name("T0");
+  fit->add_option("--columns", texts.columns,
+                  "Which columns hold what: time, mag or flux, error, flag (default "
+                  "time,mag,error; ROLE=N or ROLE=NAME picks a column)")
+      ->type_name("LIST");
+  fit->add_flag("--eccentric", texts.eccentric, "Fit the eccentricity and periapsis too");
+  fit->add_option("--set", texts.settings,
+                  "A value for a parameter held with --fix, NAME=VALUE (the names of --set)")
+      ->type_name("NAME=VALUE");
+  fit->add_option("--fix", texts.fix, "Hold this parameter at its --set value (repeatable)")
+      ->type_name("NAME");
+  fit->add_option("--exposure", texts.exposure, "Integrate the model over each exposure")
+      ->type_name("SECONDS");
+  fit->add_option("--loss", texts.loss, "A loss for data with outliers: huber or cauchy")
+      ->type_name("huber|cauchy");
+  fit->add_option("--output", texts.output,
+                  "Write time, phase, observed and model flux and residual as CSV")
+      ->type_name("FILE.csv");
+  fit->add_flag("--json", texts.json, "Print the result as JSON");
+  return fit;
+}
+
+std::variant<FitCommandOptions, std::string> fitOptions(const ObservingTexts& texts) {
+  FitCommandOptions options;
+  options.file = texts.file;
+  const observe::ParsedColumns columns = observe::parseColumns(texts.columns);
+  if (!columns.spec) return columns.error;
+  options.columns = *columns.spec;
+  observe::FitOptions& fit = options.fit;
+  if (texts.period.empty()) return std::string("torvel fit needs --period");
+  if (auto problem = readOptional("--period", texts.period, fit.period)) return *problem;
+  if (!texts.t0.empty()) {
+    double t0 = 0;
+    if (auto problem = readOptional("--t0", texts.t0, t0)) return *problem;
+    fit.t0 = t0;
+  }
+  if (auto problem = readOptional("--exposure", texts.exposure, fit.exposure)) return *problem;
+  fit.eccentric = texts.eccentric;
+  for (const std::string& text : texts.settings) {
+    const std::size_t equals = text.find('=');
+    const auto value =
+        equals == std::string::npos ? std::nullopt : observe::readReal(text.substr(equals + 1));
+    if (!value) {
+      return "--set takes NAME=VALUE with a number, got " + platform::quoted(text);
+    }
+    fit.set.emplace_back(text.substr(0, equals), *value);
+  }
+  fit.fix = texts.fix;
+  if (texts.loss == "huber") {
+    fit.loss = observe::Loss::huber;
+  } else if (texts.loss == "cauchy") {
+    fit.loss = observe::Loss::cauchy;
+  } else if (!texts.loss.empty()) {
+    return "--loss takes huber or cauchy, got " + platform::quoted(texts.loss);
+  }
+  if (!texts.output.empty()) {
+    auto target = platform::checkOutput(texts.output);
+    if (auto* problem = std::get_if<std::string>(&target)) return *problem;
+  }
+  options.output = texts.output;
+  options.json = texts.json;
+  return options;
+}
+
+int runFit(const FitCommandOptions& options) {
+  platform::OutputFile csv;
+  if (!options.output.empty()) {
+    if (auto problem = csv.open(options.output)) return usageError(*problem);
+  }
+  observe::FitResult result;
+  try {
+    const observe::ObservedCurve curve = observe::readCurve(options.file, options.columns);
+    result = observe::fitLightCurve(curve.points, options.fit);
+  } catch (const observe::ReadError& e) {
+    return usageError(e.what());
+  } catch (const observe::FitError& e) {
+    return usageError(e.what());
+  }
+  int status = 0;
+  if (csv.isOpen()) {
+    csv.write(observe::fitCsv(result));
+    if (auto problem = csv.commit()) {
+      tell(*problem);
+      status = kOutputError;
+    }
+  }
+  try {
+    StandardOutput out;
+    out.write(options.json ? observe::fitJson(result) : observe::fitReport(result));
+    out.finish();
+  } catch (const StandardOutputFailed& failure) {
+    return writeFailed(failure.error);
+  }
+  return status;
 }
 
 }  // namespace torvel

@@ -241,11 +241,15 @@ std::optional<std::string> readKeyScript(const ProgramTexts& texts,
   return std::nullopt;
 }
 
-Command modelCommand(const ProgramDeclarations& programOptions, const ObservingTexts& texts) {
-  if (auto problem = programOptionGiven(programOptions, "model")) return usageError(*problem);
-  auto options = modelOptions(texts);
+// One of the commands on real stars: its options read by `read`, or the problem told.
+template <class Options>
+Command observingCommand(const ProgramDeclarations& programOptions, const std::string& name,
+                         std::variant<Options, std::string> (*read)(const ObservingTexts&),
+                         const ObservingTexts& texts) {
+  if (auto problem = programOptionGiven(programOptions, name)) return usageError(*problem);
+  auto options = read(texts);
   if (auto* problem = std::get_if<std::string>(&options)) return usageError(*problem);
-  return std::get<ModelOptions>(std::move(options));
+  return std::get<Options>(std::move(options));
 }
 
 Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
@@ -262,8 +266,8 @@ Command readCommandLine(int argc, char** argv) {
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
   app.footer(
-      "The curve export and the light at any phase have options of their own: see torvel curve "
-      "--help and torvel model --help.");
+      "The commands curve, model, simulate and fit have options of their own: see torvel "
+      "COMMAND --help.");
   ProgramOptions run;
   ProgramTexts programTexts;
   ProgramDeclarations programOptions;
@@ -275,12 +279,19 @@ Command readCommandLine(int argc, char** argv) {
   const CLI::App* curve = declareCurveCommand(app, curveTexts);
   ObservingTexts observingTexts;
   const CLI::App* model = declareModelCommand(app, observingTexts);
+  const CLI::App* simulate = declareSimulateCommand(app, observingTexts);
+  const CLI::App* fit = declareFitCommand(app, observingTexts);
 
   if (emptyArgumentTold(argc, argv)) return kUsageError;
   if (auto status = parse(app, argc, argv)) return *status;
-  if (emptyValueTold({&app, curve, model}, keys)) return kUsageError;
+  if (emptyValueTold({&app, curve, model, simulate, fit}, keys)) return kUsageError;
   if (curve->parsed()) return curveCommand(programOptions, curveTexts);
-  if (model->parsed()) return modelCommand(programOptions, observingTexts);
+  if (model->parsed())
+    return observingCommand(programOptions, "model", modelOptions, observingTexts);
+  if (simulate->parsed()) {
+    return observingCommand(programOptions, "simulate", simulateOptions, observingTexts);
+  }
+  if (fit->parsed()) return observingCommand(programOptions, "fit", fitOptions, observingTexts);
   return programCommand(std::move(run), programTexts);
 }
 

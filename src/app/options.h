@@ -35,10 +35,11 @@ struct ProgramOptions {
   std::vector<ParameterSetting> settings;  // --set, in order
 };
 
-// What the command line asks for: a run of the program, the curve export, the light at any
-// phase, or an end at once with the status held (after the help or the version was written, or
-// a refused option told).
-using Command = std::variant<ProgramOptions, CurveOptions, ModelOptions, int>;
+// What the command line asks for: a run of the program, the curve export, one of the commands
+// on real stars, or an end at once with the status held (after the help or the version was written,
+// or a refused option told).
+using Command = std::variant<ProgramOptions, CurveOptions, ModelOptions, SimulateOptions,
+                             FitCommandOptions, int>;
 
 Command readCommandLine(int argc, char** argv);
 

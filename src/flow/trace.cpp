@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "flow/float_text.h"
+#include "numeric/float_text.h"
 #include "numeric/numeric.h"
 
 namespace torvel {
@@ -19,7 +19,7 @@ class Row {
   // A stored value.
   Row& real(float v) {
     separate();
-    end_ = writeFloat9(end_, v);
+    end_ = num::writeFloat9(end_, v);
     return *this;
   }
   Row& real(std::optional<float> v) {
@@ -30,7 +30,7 @@ class Row {
   // A value computed for the trace alone, in double precision.
   Row& real(std::optional<double> v) {
     separate();
-    if (v) end_ = writeDouble9(end_, *v);
+    if (v) end_ = num::writeDouble9(end_, *v);
     return *this;
   }
   Row& whole(std::optional<long> v) {
@@ -49,7 +49,7 @@ class Row {
     if (cells_++ > 0) *end_++ = ',';
   }
   // Every cell at its longest with its comma, and the room the formatters write in.
-  char text_[kCells * (kWholeMax + 1) + kFloat9Room];
+  char text_[kCells * (kWholeMax + 1) + num::kFloat9Room];
   char* end_ = text_;
   std::size_t cells_ = 0;
 };

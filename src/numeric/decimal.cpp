@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "numeric/rounding.h"
+
 namespace torvel::num {
 namespace {
 
@@ -218,8 +220,8 @@ BigUint times(BigUint v, u64 factor) {
   return v;
 }
 
-// The quotient of num / den, which must be below 2^64, and the remainder, left in num.
-u64 divideSmall(BigUint& num, const BigUint& den) {
+// The quotient of num / den, which must be below 2^64; the remainder is left in num.
+u64 divideLeavingRemainder(BigUint& num, const BigUint& den) {
   const int length = den.bitLength();
   const int shift = length > 64 ? length - 64 : 0;
   // The top 64 bits of the divisor (rounded up) into the top 128 bits of the dividend give
@@ -238,16 +240,12 @@ u64 divideSmall(BigUint& num, const BigUint& den) {
   return quotient;
 }
 
-// Where the rest below the last kept unit lies, as a fraction of that unit.
-enum class Rest { zero, belowHalf, half, aboveHalf };
-
-// How a remainder r of a division by den compares with half a unit.
+// How a remainder of a division by den compares with half a unit.
 Rest restOf(const BigUint& remainder, const BigUint& den) {
   if (remainder.isZero()) return Rest::zero;
   BigUint twice = remainder;
   twice.shiftLeft(1);
-  const int c = compare(twice, den);
-  return c < 0 ? Rest::belowHalf : c == 0 ? Rest::half : Rest::aboveHalf;
+  return restOfNonZero(compare(twice, den));
 }
 
 // (significand + rest) * 2^(exponent - 63), with the significand's top bit set, rounded to the
@@ -256,15 +254,11 @@ Ext roundToExt(bool negative, u64 significand, Rest rest, int exponent) {
   const int drop = exponent < kMinNormalExponent ? kMinNormalExponent - exponent : 0;
   if (drop > 64) return makeExt(negative, 0, 0);
   u64 kept = drop == 64 ? 0 : significand >> drop;
-  bool up = false;
-  if (drop == 0) {
-    up = rest == Rest::aboveHalf || (rest == Rest::half && (kept & 1) != 0);
-  } else {
+  if (drop > 0) {
     const u64 dropped = drop == 64 ? significand : significand & ((u64{1} << drop) - 1);
-    const u64 half = u64{1} << (drop - 1);
-    up = dropped > half || (dropped == half && (rest != Rest::zero || (kept & 1) != 0));
+    rest = restAfterDropping(dropped, u64{1} << (drop - 1), rest);
   }
-  if (up && ++kept == 0) {
+  if (roundsUp(rest, kept) && ++kept == 0) {
     // The carry left the 64 bits: the value is the next power of two.
     kept = u64{1} << 63;
     ++exponent;
@@ -310,7 +304,7 @@ Ext fromDecimal(bool negative, std::uint64_t digits, int power10) {
   const int shift = den.bitLength() - (64 - __builtin_clzll(digits)) + 63;
   BigUint num(digits);
   num.shiftLeft(shift);
-  u64 quotient = divideSmall(num, den);
+  u64 quotient = divideLeavingRemainder(num, den);
   int exponent = 63 - shift - q;
   if ((quotient >> 63) == 0) {
     // One more bit of the quotient from the remainder.
@@ -356,14 +350,8 @@ DecimalDigits toDecimal(Ext v, int count) {
     ++exponent;
   }
 
-  DecimalDigits result{divideSmall(num, den), exponent};
-  const Rest rest = restOf(num, den);
-  if (rest == Rest::aboveHalf || (rest == Rest::half && (result.digits & 1) != 0)) {
-    if (++result.digits == smallest * 10) {
-      result.digits = smallest;
-      ++result.exponent;
-    }
-  }
+  DecimalDigits result{divideLeavingRemainder(num, den), exponent};
+  roundDecimalDigits(result.digits, result.exponent, restOf(num, den), smallest * 10);
   return result;
 }
 

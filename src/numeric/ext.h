@@ -31,18 +31,23 @@ using Ext = ext_impl::Ext;
 namespace num {
 // Correctly rounded square root; NaN for a negative argument (num::root checks).
 using ext_impl::sqrt;
+
 // v * 2^n, exact unless the result leaves the range (then rounded).
 using ext_impl::ldexp;
+
 // The exponent of a finite non-zero value (Parts::exponent for normals).
+using ext_impl::ilogb;
+
+// Rounds to the nearest whole number, ties to even.
+using ext_impl::roundHalfEven;
+
+// Truncates toward zero; |v| < 2^63.
+using ext_impl::toInt64;
+
 using ext_impl::ceil;
 using ext_impl::fabs;
 using ext_impl::floor;
-using ext_impl::ilogb;
 using ext_impl::trunc;
-// Rounds to the nearest whole number, ties to even.
-using ext_impl::roundHalfEven;
-// Truncates toward zero; |v| < 2^63.
-using ext_impl::toInt64;
 }  // namespace num
 
 }  // namespace torvel

@@ -80,13 +80,6 @@ double eccentricAnomaly(double meanAnomaly, double e) {
   return E;
 }
 
-double phaseOf(double time, double period, double t0) {
-  const double turns = (time - t0) / period;
-  const double phase = turns - real::floor(turns);
-  // A turn a hair below a whole number can round up to 1.
-  return phase < 1 ? phase : 0;
-}
-
 double deltaMag(double flux) {
   if (!(flux > 0)) return std::numeric_limits<double>::quiet_NaN();
   // Adding 0 turns the -0 of a full flux into 0.

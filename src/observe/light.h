@@ -81,9 +81,6 @@ class LightModel {
   double meanZero_ = 0;
 };
 
-// The phase of `time` for an orbit of `period` with a primary minimum at `t0`, in [0, 1).
-double phaseOf(double time, double period, double t0);
-
 // The magnitude of a flux relative to 1: -2.5 log10(flux); NaN where flux is not positive.
 double deltaMag(double flux);
 

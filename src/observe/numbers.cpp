@@ -8,49 +8,79 @@
 
 namespace torvel::observe {
 
-std::optional<double> readReal(std::string_view text) {
+namespace {
+
+constexpr int kMaxSignificantDigits = 19;  // 10^19 - 1 still fits 64 bits
+// Far beyond every power of ten the conversion can tell from infinity or zero, and far from
+// the range of int however many digits a text holds.
+constexpr long kPowerLimit = 100'000'000;
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+Decimal scanDecimal(std::string_view text) {
+  Decimal out;
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint64_t digits = 0;
-  int kept = 0;     // significant digits in `digits`
-  int power10 = 0;  // the decimal exponent of the last kept digit's place
-  bool anyDigit = false;
-  bool point = false;
+  int kept = 0;
+  long power = 0;
+  bool anyDigit = false, point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '.' && !point) {
+    if (isDigit(c)) {
+      anyDigit = true;
+      const int d = c - '0';
+      if (kept == 0 && d == 0) {
+        // A leading zero: not significant, but one place of the fraction all the same.
+        if (point) --power;
+      } else if (kept < kMaxSignificantDigits) {
+        digits = digits * 10 + static_cast<std::uint64_t>(d);
+        ++kept;
+        if (point) --power;
+      } else if (!point) {
+        ++power;  // a whole digit dropped still counts a place
+      }
+    } else if (c == '.' && !point) {
       point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    anyDigit = true;
-    if (kept < 19 && (kept > 0 || c != '0')) {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++kept;
-      if (point) --power10;
-    } else if (kept >= 19 && !point) {
-      ++power10;  // a dropped digit before the point still counts for the magnitude
-    } else if (kept == 0 && point) {
-      --power10;  // a leading zero after the point
+    } else {
+      break;
     }
   }
-  if (!anyDigit) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+  if (!anyDigit) return out;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     ++i;
     bool negativeExponent = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    int exponent = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      negativeExponent = text[i++] == '-';
     }
-    power10 += negativeExponent ? -exponent : exponent;
+    long exponent = 0;
+    bool exponentDigit = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+      exponentDigit = true;
+      if (exponent < kPowerLimit) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (!exponentDigit) return out;
+    power += negativeExponent ? -exponent : exponent;
   }
-  if (i != text.size()) return std::nullopt;
-  const double v = num::fromDecimal(negative, digits, power10).toDouble();
-  if (!real::isFinite(v)) return std::nullopt;
-  return v;
+  if (i != text.size()) return out;
+  if (power > kPowerLimit) power = kPowerLimit;
+  if (power < -kPowerLimit) power = -kPowerLimit;
+  out.value = num::fromDecimal(negative, digits, static_cast<int>(power));
+  out.rounded = out.value.toDouble();
+  out.negative = negative && digits != 0;
+  out.kind = real::isFinite(out.rounded) ? Decimal::Kind::number : Decimal::Kind::beyondDouble;
+  return out;
+}
+
+std::optional<double> readReal(std::string_view text) {
+  const Decimal d = scanDecimal(text);
+  if (d.kind != Decimal::Kind::number) return std::nullopt;
+  return d.rounded;
 }
 
 namespace {

@@ -8,12 +8,25 @@
 #include <string>
 #include <string_view>
 
+#include "numeric/numeric.h"
+
 namespace torvel::observe {
 
 // A decimal number: an optional sign, digits with an optional point (at least one digit), an
-// optional exponent (e or E, an optional sign, digits). Nothing else, not even blanks; no
-// infinities or NaNs. Significant digits beyond the 19th are dropped (their value is below
-// the double's precision); a value beyond the double's range gives nothing.
+// optional exponent (e, E, or Fortran's d or D, an optional sign, digits). Nothing else, not
+// even blanks; no infinities or NaNs. Significant digits beyond the 19th are dropped (with the
+// places they fill); the value is the digits' rounded to Ext, then to double.
+struct Decimal {
+  enum class Kind { number, notANumber, beyondDouble };
+  Kind kind = Kind::notANumber;
+  Ext value;              // the number rounded to Ext
+  double rounded = 0;     // and to double
+  bool negative = false;  // a minus sign before a digit that is not 0
+};
+Decimal scanDecimal(std::string_view text);
+
+// The number of `text` as scanDecimal reads it, when it is one and finite as a double. For the
+// files' fields and the command line's numbers, such as --period.
 std::optional<double> readReal(std::string_view text);
 
 // v as text. With `significant` digits (1 to 17): as C's "%.{significant}g" writes it, but with

@@ -7,6 +7,7 @@
 #include "numeric/decimal.h"
 #include "numeric/numeric.h"
 #include "numeric/real.h"
+#include "observe/folding.h"
 #include "observe/numbers.h"
 #include "observe/random.h"
 
@@ -170,8 +171,7 @@ std::vector<Observation> simulate(const SimulationOptions& o) {
     }
     const double deviate = o.noise > 0 ? random.gaussian() : 0;
     if (gaps.leftOut(t)) continue;
-    const double phase = cycles - real::floor(cycles);
-    const double model = light.meanFlux(phase, width, samples);
+    const double model = light.meanFlux(phaseOf(t, o.period, o.t0), width, samples);
     points.push_back({t, o.noise > 0 ? model + o.noise * deviate : model, o.noise});
   }
   return points;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flow/simulation.h"
+#include "observe/folding.h"
 #include "observe/light.h"
 #include "observe/numbers.h"
 #include "output/png.h"
@@ -229,6 +230,23 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "model --phases /nonexistent/phases",
       "model --phases " + readOnly,  // "kept" is not a number
       "--headless model --samples 3",
+      "simulate --span 1 --cadence 10",
+      "simulate --period 2 --t0 0",
+      "simulate --period 2 --t0 0 --span 1",
+      "simulate --period 2 --t0 0 --span 1 --cadence 10 --times " + readOnly,
+      "simulate --period 2 --t0 0 --span 1 --cadence 0",
+      "simulate --period 2 --t0 0 --span 1 --cadence 10 --seed -1",
+      "simulate --period 2 --t0 0 --span 1 --cadence 10 --seed 18446744073709551616",
+      "simulate --period 2 --t0 0 --span 1 --cadence 10 --noise -1",
+      "simulate --period 0 --t0 0 --span 1 --cadence 10",
+      "fit",
+      "fit " + readOnly,
+      "fit /nonexistent/curve.txt --period 2",
+      "fit " + readOnly + " --period 2",  // "kept" is no time
+      "fit " + readOnly + " --period 2 --columns time,bogus",
+      "fit " + readOnly + " --period 2 --loss l2",
+      "fit " + readOnly + " --period 2 --set radius1",
+      "fit " + readOnly + " --period 2 --output /nonexistent/dir/fit.csv",
   };
   for (const std::string& args : cases) {
     const Result r = torvel(args);
@@ -285,6 +303,35 @@ TEST(Cli, ModelWritesTheLightAtThePhasesOrTimesAsked) {
                 torvel::observe::formatReal(light.flux(phase)) + "," +
                 torvel::observe::formatReal(torvel::observe::deltaMag(light.flux(phase))) + "\n");
   std::remove(times.c_str());
+}
+
+// Synthetic observations read back by the fit, which finds the system again and writes its
+// report, its JSON and the fitted curve.
+TEST(Cli, SimulatedObservationsAreFittedBack) {
+  const std::string observations = temp("simulated.txt");
+  const std::string fitted = temp("fitted.csv");
+  const std::string system =
+      "--set inclination=88 --set radius2=0.1 --set radius1=0.2 --set luminosity1=0.3";
+  const std::string simulate =
+      "simulate " + system + " --period 3 --t0 0.5 --span 6 --cadence 5 --seed 4";
+  const Result simulated = torvel(simulate);
+  ASSERT_EQ(simulated.status, 0) << simulated.err;
+  EXPECT_EQ(simulated.out.rfind("# torvel simulate", 0), 0u);
+  EXPECT_EQ(torvel(simulate).out, simulated.out);
+  std::ofstream(observations) << simulated.out;
+
+  const Result report =
+      torvel("fit " + observations + " --columns time,flux,error --period 3 --output " + fitted);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("To see it: torvel --set inclination=88.0000002 "), std::string::npos)
+      << report.out;
+  EXPECT_EQ(slurp(fitted).rfind("time,phase,observed,model,residual\n", 0), 0u);
+  const Result json =
+      torvel("fit " + observations + " --columns time,flux,error --period 3 --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.front(), '{');
+  std::remove(observations.c_str());
+  std::remove(fitted.c_str());
 }
 
 TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
@@ -359,7 +406,11 @@ TEST(Cli, HelpAndVersion) {
   const Result help = torvel("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  EXPECT_NE(help.out.find("torvel curve --help"), std::string::npos);
+  EXPECT_NE(help.out.find("torvel COMMAND --help"), std::string::npos);
+  for (const char* command : {"curve", "model", "simulate", "fit"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    EXPECT_EQ(torvel(std::string(command) + " --help").status, 0) << command;
+  }
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("torvel ", 0), 0u);

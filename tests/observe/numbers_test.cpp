@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -104,40 +106,63 @@ TEST(Numbers, WriteTheShortestDigitsThatReadBack) {
   }
 }
 
-TEST(Numbers, ReadOnlyWholeDecimalNumbers) {
+TEST(Numbers, ReadTheFieldSyntaxToTheNearestDouble) {
   struct Case {
     const char* text;
-    bool read;
-    double value;
+    std::optional<double> value;
   };
   const Case cases[] = {
-      {"0", true, 0},
-      {"-2.5", true, -2.5},
-      {"+.5", true, 0.5},
-      {"5.", true, 5},
-      {"1e3", true, 1000},
-      {"2.5E-3", true, 0.0025},
-      {"0.00012345678901234567891", true, 0.00012345678901234568},
-      {"123456789012345678901234", true, 1.2345678901234568e23},
-      {"1e-400", true, 0},
-      {"", false, 0},
-      {"-", false, 0},
-      {".", false, 0},
-      {"1e", false, 0},
-      {"1e+", false, 0},
-      {"12.3x", false, 0},
-      {" 1", false, 0},
-      {"1,5", false, 0},
-      {"inf", false, 0},
-      {"nan", false, 0},
-      {"1e400", false, 0},
+      {"0", 0.0},
+      {"-0.0", -0.0},
+      {"+12.5", 12.5},
+      {".25", 0.25},
+      {"7.", 7.0},
+      {"1e3", 1000.0},
+      {"1E+3", 1000.0},
+      {"2.5d-1", 0.25},
+      {"1D2", 100.0},
+      {"0.1", 0.1},
+      {"7064.068193", 7064.068193},
+      {"00000000000000000000000000012", 12.0},
+      {"0.000000000000000000000000000000000000000012", 1.2e-41},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1e-400", 0.0},
+      {"9007199254740993", 9007199254740992.0},  // halfway: to even
+      // Beyond 19 significant digits the rest are dropped: the nearest double all the same.
+      {"3.14159265358979323846264338327950288", 3.141592653589793},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"1000000000000000000000000000000000000000", 1e39},
+      {"1e99999999999999999999", std::nullopt},
+      {"1.7976931348623159e308", std::nullopt},
+      {"", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e", std::nullopt},
+      {"e5", std::nullopt},
+      {"+", std::nullopt},
+      {"1_000", std::nullopt},
+      {"-2.5", -2.5},
+      {"+.5", 0.5},
+      {"2.5E-3", 0.0025},
+      {"0.00012345678901234567891", 0.00012345678901234568},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"1e+", std::nullopt},
+      {"12.3x", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1e400", std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto v = readReal(c.text);
-    EXPECT_EQ(v.has_value(), c.read) << c.text;
-    if (v && c.read) {
-      EXPECT_EQ(*v, c.value) << c.text;
-    }
+    const std::optional<double> value = readReal(c.text);
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << "'" << c.text << "'";
+    if (!value) continue;
+    EXPECT_EQ(*value, *c.value) << "'" << c.text << "'";
+    EXPECT_EQ(std::signbit(*value), std::signbit(*c.value)) << "'" << c.text << "'";
   }
 }
 

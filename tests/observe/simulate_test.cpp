@@ -16,6 +16,7 @@
 
 #include "numeric/decimal.h"
 #include "numeric/real.h"
+#include "observe/folding.h"
 #include "observe/numbers.h"
 #include "observe/random.h"
 
@@ -53,8 +54,7 @@ std::string fileOf(const SimulationOptions& o) {
 }
 
 double phaseOf(const SimulationOptions& o, double t) {
-  const double cycles = (t - o.t0) / o.period;
-  return cycles - real::floor(cycles);
+  return observe::phaseOf(t, o.period, o.t0);
 }
 
 TEST(Random, GivesTheDocumentedNumbersBitForBit) {
@@ -313,8 +313,8 @@ TEST(Simulate, WritesTheSameBitsOnEveryBuild) {
   const std::string flux = fileOf(o);
   o.mag = true;
   const std::string mag = fileOf(o);
-  EXPECT_EQ(digest(0xcbf29ce484222325ULL, flux), 16807055617259859427ULL);
-  EXPECT_EQ(digest(0xcbf29ce484222325ULL, mag), 15098233269499746454ULL);
+  EXPECT_EQ(digest(0xcbf29ce484222325ULL, flux), 9810582449461244890ULL);
+  EXPECT_EQ(digest(0xcbf29ce484222325ULL, mag), 17547188185413175533ULL);
 }
 
 }  // namespace

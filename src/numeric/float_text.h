@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-namespace torvel {
+namespace torvel::num {
 
 // The longest text writeFloat9 writes ("-1.17549435e-38", "-0.000123456789").
 inline constexpr std::size_t kFloat9TextMax = 15;
@@ -29,4 +29,4 @@ char* writeFloat9(char* out, float v);
 inline constexpr std::size_t kDouble9TextMax = 16;  // "-1.23456789e-300"
 char* writeDouble9(char* out, double v);
 
-}  // namespace torvel
+}  // namespace torvel::num

@@ -8,7 +8,7 @@
 // tenth digit is a 5, and random ones. TORVEL_EXHAUSTIVE_FLOAT_TEXT=1 compares all 2^32 (about
 // a minute on eight cores in a release build).
 
-#include "flow/float_text.h"
+#include "numeric/float_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +26,36 @@
 #include <thread>
 #include <vector>
 
-namespace torvel {
+namespace torvel::num {
 namespace {
 
-// The text, checked to stay within its bounds: at most kFloat9TextMax characters, and nothing
-// written beyond the room the formatter asks for.
-std::string fast(float v) {
+// The text, checked to stay within its bounds: at most `most` characters, and nothing written
+// beyond the room the formatter asks for.
+template <typename T>
+std::string checkedText(T v, char* (*write)(char*, T), std::size_t most) {
   char buffer[kFloat9Room + 8];
   std::memset(buffer, '#', sizeof buffer);
-  const char* end = writeFloat9(buffer, v);
-  EXPECT_LE(end - buffer, static_cast<std::ptrdiff_t>(kFloat9TextMax));
+  const char* end = write(buffer, v);
+  EXPECT_LE(end - buffer, static_cast<std::ptrdiff_t>(most));
   EXPECT_EQ(std::string_view(buffer + kFloat9Room, 8), "########");
   return std::string(static_cast<const char*>(buffer), end);
 }
 
-std::string general(float v) {
+std::string fast(float v) {
+  return checkedText(v, writeFloat9, kFloat9TextMax);
+}
+std::string fastDouble(double v) {
+  return checkedText(v, writeDouble9, kDouble9TextMax);
+}
+
+std::string generalDouble(double v) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v),
-                                    std::chars_format::general, 9);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
   return std::string(buffer, result.ptr);
+}
+std::string general(float v) {
+  return generalDouble(static_cast<double>(v));
 }
 
 float fromBits(std::uint32_t bits) {
@@ -182,22 +193,6 @@ TEST(FloatTextTest, MatchesTheGeneralConversionOnEveryBitPattern) {
   }
 }
 
-std::string fastDouble(double v) {
-  char buffer[kFloat9Room + 8];
-  std::memset(buffer, '#', sizeof buffer);
-  const char* end = writeDouble9(buffer, v);
-  EXPECT_LE(end - buffer, static_cast<std::ptrdiff_t>(kDouble9TextMax));
-  EXPECT_EQ(std::string_view(buffer + kFloat9Room, 8), "########");
-  return std::string(static_cast<const char*>(buffer), end);
-}
-
-std::string generalDouble(double v) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
-  return std::string(buffer, result.ptr);
-}
-
 TEST(FloatTextTest, DoublesWriteWhatPrintfsNineDigitGeneralFormatWrites) {
   const std::pair<double, std::string_view> rows[] = {
       {0.0, "0"},
@@ -272,4 +267,4 @@ TEST(FloatTextTest, DoublesMatchTheGeneralConversionOnABroadSample) {
 }
 
 }  // namespace
-}  // namespace torvel
+}  // namespace torvel::num

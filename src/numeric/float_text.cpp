@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "flow/float_text.h"
+#include "numeric/float_text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,9 @@
 #include <cstring>
 
 #include "numeric/bit_cast.h"
+#include "numeric/rounding.h"
 
-namespace torvel {
+namespace torvel::num {
 namespace {
 
 __extension__ typedef unsigned __int128 U128;
@@ -40,19 +41,9 @@ char* writeGeneral9(char* out, std::size_t room, double v) {
 #endif
 }
 
-// How the part of a scaled value after its whole part compares with one half.
-enum class Rest { zero, belowHalf, half, aboveHalf };
-
-template <typename Int>
-Rest compareWithHalf(Int twiceRest, Int one) {
-  if (twiceRest == 0) return Rest::zero;
-  if (twiceRest < one) return Rest::belowHalf;
-  return twiceRest == one ? Rest::half : Rest::aboveHalf;
-}
-
 // The whole part of x / 2^shift and what is left over.
 template <typename Int>
-void shiftRight(Int x, int shift, std::uint64_t& whole, Rest& rest) {
+void wholeAndRest(Int x, int shift, std::uint64_t& whole, Rest& rest) {
   whole = static_cast<std::uint64_t>(x >> shift);
   const Int left = x & ((Int{1} << shift) - 1);
   rest = compareWithHalf<Int>(left << 1, Int{1} << shift);
@@ -71,7 +62,7 @@ bool scale(std::uint32_t m, int e, int s, std::uint64_t& whole, Rest& rest) {
         whole = x << shift;
         rest = Rest::zero;
       } else {
-        shiftRight(x, -shift, whole, rest);
+        wholeAndRest(x, -shift, whole, rest);
       }
       return true;
     }
@@ -80,7 +71,7 @@ bool scale(std::uint32_t m, int e, int s, std::uint64_t& whole, Rest& rest) {
       whole = static_cast<std::uint64_t>(x << shift);
       rest = Rest::zero;
     } else {
-      shiftRight(x, -shift, whole, rest);
+      wholeAndRest(x, -shift, whole, rest);
     }
     return true;
   }
@@ -153,20 +144,9 @@ char* roundAndLayOut(char* out, std::uint64_t whole, Rest rest, int k) {
     const std::uint64_t last = whole % 10;
     whole /= 10;
     ++k;
-    if (last > 5) {
-      rest = Rest::aboveHalf;
-    } else if (last == 5) {
-      rest = rest == Rest::zero ? Rest::half : Rest::aboveHalf;
-    } else {
-      rest = last == 0 && rest == Rest::zero ? Rest::zero : Rest::belowHalf;
-    }
+    rest = restAfterDropping<std::uint64_t>(last, 5, rest);
   }
-  // Rounded to nearest, half to even.
-  if (rest == Rest::aboveHalf || (rest == Rest::half && (whole & 1) != 0)) ++whole;
-  if (whole == kNineDigits) {
-    whole /= 10;
-    ++k;
-  }
+  roundDecimalDigits(whole, k, rest, kNineDigits);
   char digits[16];
   nineDigits(static_cast<std::uint32_t>(whole), digits);
   return layOut(out, digits, k);
@@ -216,7 +196,7 @@ char* writeDouble9(char* out, double v) {
     if (s >= 0 && s <= 32 && shift > -128 && shift < 0) {
       std::uint64_t whole = 0;
       Rest rest = Rest::zero;
-      shiftRight(U128{m} * kPow5[static_cast<std::size_t>(s)], -shift, whole, rest);
+      wholeAndRest(U128{m} * kPow5[static_cast<std::size_t>(s)], -shift, whole, rest);
       if ((bits >> 63) != 0) *out++ = '-';
       return roundAndLayOut(out, whole, rest, k);
     }
@@ -225,4 +205,4 @@ char* writeDouble9(char* out, double v) {
   return writeGeneral9(out, kFloat9Room, v);
 }
 
-}  // namespace torvel
+}  // namespace torvel::num
