@@ -8,6 +8,7 @@
 
 #include "numeric/real.h"
 #include "observe/fit_problem.h"
+#include "observe/numbers.h"
 
 namespace torvel::observe {
 namespace {
@@ -288,8 +289,8 @@ FitResult fitLightCurve(const std::vector<Observation>& points, const FitOptions
   describe(problem, data, q, options.period, result);
   if (options.exposure > 0) {
     result.notes.push_back("each point's light is the mean over its exposure of " +
-                           decimalText(options.exposure, 6) + " s (" +
-                           std::to_string(problem.samples) + " samples).");
+                           formatReal(options.exposure) + " s (" + std::to_string(problem.samples) +
+                           " samples).");
   }
   return result;
 }

@@ -113,9 +113,4 @@ std::string fitCsv(const FitResult& result);
 // The command line that opens the fitted system in the program's window.
 std::string fitCommandLine(const FitResult& result);
 
-// v in decimal with `significant` digits (trailing zeros dropped), the same text on every
-// build: plain notation from 1e-5 to 1e15, otherwise with an exponent (1.5e-07); "nan",
-// "inf" and "-inf" for those.
-std::string decimalText(double v, int significant);
-
 }  // namespace torvel::observe

@@ -12,6 +12,7 @@
 
 #include "numeric/real.h"
 #include "observe/fit_problem.h"
+#include "observe/numbers.h"
 
 namespace torvel::observe {
 namespace {
@@ -22,6 +23,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // correlation with the others) says the data cannot tell it from the others.
 constexpr double kDegenerate = 1e10;
 constexpr double kStrongCorrelation = 0.95;
+
+// A fraction as a percentage for a reader: two digits, whole numbers from 100 on.
+std::string percent(double fraction) {
+  const double p = 100 * fraction;
+  return (p < 100 ? formatReal(p, 2) : formatReal(real::floor(p + 0.5))) + " %";
+}
 
 double degreesOf(double radians) {
   const double d = radians / kDegree;
@@ -185,8 +192,7 @@ Propagated propagate(const Problem& problem, const Covariance& c, const Quantity
     p.value.why = "its error is larger than the range it could take";
   } else if (measure > l.poor) {
     p.value.constraint = Constraint::poor;
-    p.value.why = l.relative ? "a relative error of " + decimalText(100 * measure, 2) + " %"
-                             : "a large error";
+    p.value.why = l.relative ? "a relative error of " + percent(measure) : "a large error";
   }
   return p;
 }
@@ -327,7 +333,7 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
         FittedValue& v = main[self].value;
         if (v.constraint != Constraint::determined && v.constraint != Constraint::poor) continue;
         const std::string clause =
-            "a correlation of " + decimalText(rho, 3) + " with " + main[other].value.name;
+            "a correlation of " + formatReal(rho, 3) + " with " + main[other].value.name;
         v.why = v.constraint == Constraint::poor ? v.why + "; " + clause : clause;
         v.constraint = Constraint::poor;
       }

@@ -9,60 +9,23 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "numeric/decimal.h"
-#include "numeric/numeric.h"
 #include "numeric/real.h"
+#include "observe/reader.h"
 #include "observe/simulate.h"
 
 namespace torvel::observe {
 namespace {
 
 constexpr double kDegree = real::pi / 180;
-constexpr double kLn10 = 2.302585092994045684;
 
-// A decimal number of the data file, read exactly (sign, digits, point).
-double decimalValue(const std::string& text) {
-  bool negative = false;
-  std::size_t k = 0;
-  if (k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
-  std::uint64_t digits = 0;
-  int power = 0;
-  bool point = false;
-  for (; k < text.size(); ++k) {
-    if (text[k] == '.') {
-      point = true;
-      continue;
-    }
-    digits = digits * 10 + static_cast<std::uint64_t>(text[k] - '0');
-    if (point) --power;
-  }
-  return num::fromDecimal(negative, digits, power).toDouble();
-}
-
-// HD 23642's K2 curve: magnitudes to flux, 10^(-0.4 m), and errors to flux errors; rows
-// flagged negative left out.
+// HD 23642's K2 curve, as the observing commands read it (rows flagged negative left out).
 std::vector<Observation> hd23642() {
-  std::ifstream in(std::string(TORVEL_SOURCE_DIR) + "/data/hd23642-k2.txt");
-  if (!in) in.open(std::string(TORVEL_SOURCE_DIR) + "/tests/observe/data/hd23642-k2.txt");
-  std::vector<Observation> points;
-  std::string line;
-  const Ext log2Of10 = num::log2(Ext(10.0));
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string time, mag, error, flag;
-    fields >> time >> mag >> error >> flag;
-    if (flag[0] == '-') continue;
-    const double m = decimalValue(mag);
-    const double flux = num::exp2(Ext(-0.4) * Ext(m) * log2Of10).toDouble();
-    points.push_back({decimalValue(time), flux, 0.4 * kLn10 * flux * decimalValue(error)});
-  }
-  return points;
+  return readCurve(std::string(TORVEL_SOURCE_DIR) + "/data/hd23642-k2.txt",
+                   *parseColumns("time,mag,error,flag").spec)
+      .points;
 }
 
 // The light of `b` at `count` times evenly spread over three periods of 3 days from day 100
@@ -155,7 +118,6 @@ TEST(Fit, NoisyCurvesComeBackWithinThreeStandardErrors) {
       const FittedValue& v = valueOf(r, name);
       all = all && real::fabs(v.value - value) <= 3 * v.error;
     }
-    if (!all) std::printf("seed %d\n%s", (int)seed, fitReport(r).c_str());
     within += all ? 1 : 0;
   }
   EXPECT_GE(within, 95);
@@ -254,16 +216,6 @@ TEST(Fit, RefusesWhatItCannotFitWithItsReason) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
-}
-
-TEST(Fit, NumbersAreWrittenTheSameEverywhere) {
-  EXPECT_EQ(decimalText(0.145, 6), "0.145");
-  EXPECT_EQ(decimalText(-78.21, 4), "-78.21");
-  EXPECT_EQ(decimalText(7119.52217, 12), "7119.52217");
-  EXPECT_EQ(decimalText(1.5e-7, 3), "1.5e-07");
-  EXPECT_EQ(decimalText(2e20, 3), "2e+20");
-  EXPECT_EQ(decimalText(120, 2), "120");
-  EXPECT_EQ(decimalText(0, 5), "0");
 }
 
 // An FNV-1a digest of the bits of every number of a result.
