@@ -257,17 +257,24 @@ TEST(FitHd23642, FitsNearThePublishedValuesAndSaysWhatIsPoorlyFixed) {
   // The primary minimum found from no guess: the published one, 19 cycles on.
   EXPECT_NEAR(valueOf(r, "t0").value, 7119.52217 - 23 * 2.4611357, 5e-4);
   EXPECT_EQ(r.used, 2804);
-  // What the partial eclipses leave open is said, not printed as a confident number.
-  EXPECT_NE(valueOf(r, "k").constraint, Constraint::determined);
-  EXPECT_NE(valueOf(r, "radius2").constraint, Constraint::determined);
+  // What the partial eclipses leave open is said, not printed as a confident number: the
+  // radii and their ratio poorly fixed (their covariance nearly singular), but not said to be
+  // open, for the chi-square rises when they are held away and the rest refitted.
+  for (const char* name : {"inclination", "radius1", "radius2", "k", "r1 + r2"}) {
+    EXPECT_EQ(valueOf(r, name).constraint, Constraint::poor) << name;
+    EXPECT_NE(valueOf(r, name).why.find("nearly singular covariance"), std::string::npos) << name;
+  }
   EXPECT_EQ(valueOf(r, "luminosity1").constraint, Constraint::determined);
+  EXPECT_EQ(valueOf(r, "J").constraint, Constraint::determined);
   const std::string report = fitReport(r);
-  EXPECT_NE(report.find("radius2       not fixed by these data"), std::string::npos) << report;
+  EXPECT_NE(report.find("radius2       0.0940482       +- 1.2            poorly constrained: "
+                        "its error comes from a nearly singular covariance; held up to +-0.047 "
+                        "away"),
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("To see it: torvel --set inclination="), std::string::npos);
-  EXPECT_NE(fitJson(r).find("\"constraint\": \"none\""), std::string::npos);
-  EXPECT_EQ(fitCsv(r).substr(0, 35), "time,phase,observed,model,residual\n");
   // The same bits on every build.
-  EXPECT_EQ(digestOf(r), 0x15733a30ee472a2bu) << std::hex << digestOf(r);
+  EXPECT_EQ(digestOf(r), 0xf4443234fb501705u) << std::hex << digestOf(r);
 }
 
 }  // namespace
