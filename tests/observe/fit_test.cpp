@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,97 @@ TEST(Fit, NoisyCurvesComeBackWithinThreeStandardErrors) {
     within += all ? 1 : 0;
   }
   EXPECT_GE(within, 95);
+}
+
+// Outliers, one point in 15 pulled down by 0.03 (30 times the noise), as a passing cloud or
+// a hot pixel would: plain least squares is pulled off, Huber's and Cauchy's losses weigh them
+// down and come back near the truth.
+TEST(Fit, RobustLossesComeBackNearTheTruthDespiteOutliers) {
+  const Binary b{0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3};
+  std::vector<Observation> points = observed(b, 600, 0.001, 7);
+  for (std::size_t k = 0; k < points.size(); k += 15) points[k].flux -= 0.03;
+  struct Case {
+    Loss loss;
+    bool pulledOff;
+  };
+  for (const Case c :
+       {Case{Loss::squares, true}, Case{Loss::huber, false}, Case{Loss::cauchy, false}}) {
+    FitOptions options;
+    options.period = 3.0;
+    options.loss = c.loss;
+    const FitResult r = fitLightCurve(points, options);
+    const double radius2 = real::fabs(valueOf(r, "radius2").value - b.radius2);
+    const double inclination = real::fabs(valueOf(r, "inclination").value - 86);
+    const double scale = real::fabs(valueOf(r, "scale").value - 1);
+    const int loss = static_cast<int>(c.loss);
+    if (c.pulledOff) {
+      EXPECT_GT(radius2, 3e-3) << loss;
+      EXPECT_GT(inclination, 0.4) << loss;
+      EXPECT_GT(scale, 1e-3) << loss;
+      EXPECT_EQ(r.downWeighted, 0) << loss;
+    } else {
+      EXPECT_LT(radius2, 1e-3) << loss;
+      EXPECT_LT(inclination, 0.1) << loss;
+      EXPECT_LT(scale, 2e-4) << loss;
+      EXPECT_GE(r.downWeighted, 40) << loss;  // the 40 outliers at least
+    }
+    EXPECT_EQ(r.loss, c.loss);
+  }
+}
+
+// The JSON and CSV texts of a result, to the character: every field, a value the data leave
+// open as null, strings escaped, numbers in the fewest digits that read back.
+TEST(Fit, JsonAndCsvCarryEveryField) {
+  FitResult r;
+  r.parameters = {{"inclination", 86.5, 0.25, Constraint::determined, ""},
+                  {"radius2", 0.1, std::numeric_limits<double>::quiet_NaN(), Constraint::none,
+                   "the \"light\" is flat"}};
+  r.ellc = {{"k", 0.5, 0, Constraint::held, ""}};
+  r.correlations = {{"inclination", "radius2", -0.96}};
+  r.period = 2.4611357;
+  r.chiSquare = 12.5;
+  r.reducedChiSquare = 1.25;
+  r.rms = 0.001;
+  r.used = 12;
+  r.leftOut = 1;
+  r.downWeighted = 2;
+  r.freeParameters = 6;
+  r.loss = Loss::huber;
+  r.exposureSamples = 3;
+  r.exchanged = true;
+  r.notes = {"a note", "tab\there"};
+  r.rows = {{7064.068193, 0.25, 0.998, 0.9975, 0.0005}, {1e-7, 0.1 + 0.2, 1, 1, 0}};
+  EXPECT_EQ(fitJson(r),
+            "{\n"
+            "  \"points\": {\"used\": 12, \"left_out\": 1, \"down_weighted\": 2},\n"
+            "  \"period\": 2.4611357,\n"
+            "  \"loss\": \"huber\",\n"
+            "  \"exposure_samples\": 3,\n"
+            "  \"free_parameters\": 6,\n"
+            "  \"chi_square\": 12.5,\n"
+            "  \"reduced_chi_square\": 1.25,\n"
+            "  \"rms\": 0.001,\n"
+            "  \"equal_weights\": false,\n"
+            "  \"exchanged\": true,\n"
+            "  \"parameters\": [\n"
+            "    {\"name\": \"inclination\", \"value\": 86.5, \"error\": 0.25, \"constraint\": "
+            "\"determined\", \"why\": \"\"},\n"
+            "    {\"name\": \"radius2\", \"value\": 0.1, \"error\": null, \"constraint\": "
+            "\"none\", \"why\": \"the \\\"light\\\" is flat\"}\n"
+            "  ],\n"
+            "  \"ellc\": [\n"
+            "    {\"name\": \"k\", \"value\": 0.5, \"error\": 0, \"constraint\": \"held\", "
+            "\"why\": \"\"}\n"
+            "  ],\n"
+            "  \"correlations\": [{\"first\": \"inclination\", \"second\": \"radius2\", "
+            "\"value\": -0.96}],\n"
+            "  \"notes\": [\"a note\", \"tab\\u0009here\"],\n"
+            "  \"command\": \"torvel --set inclination=86.5 --set radius2=0.1\"\n"
+            "}\n");
+  EXPECT_EQ(fitCsv(r),
+            "time,phase,observed,model,residual\n"
+            "7064.068193,0.25,0.998,0.9975,0.0005\n"
+            "1e-07,0.30000000000000004,1,1,0\n");
 }
 
 TEST(Fit, HeldParametersKeepTheirValues) {
