@@ -64,7 +64,17 @@ struct Covariance {
 
 Covariance covarianceOf(const Eigen::MatrixXd& jacobian, double scale) {
   const Eigen::Index m = jacobian.cols();
-  const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
+  // The normal matrix by plain sums in one order: Eigen's matrix product blocks its sums by the
+  // processor's cache sizes, which would make the errors differ from one machine to the next.
+  Eigen::MatrixXd normal(m, m);
+  for (Eigen::Index a = 0; a < m; ++a) {
+    for (Eigen::Index b = 0; b <= a; ++b) {
+      double sum = 0;
+      for (Eigen::Index i = 0; i < jacobian.rows(); ++i) sum += jacobian(i, a) * jacobian(i, b);
+      normal(a, b) = sum;
+      normal(b, a) = sum;
+    }
+  }
   Covariance c;
   c.matrix = Eigen::MatrixXd::Zero(m, m);
   c.open.assign(static_cast<std::size_t>(m), false);

@@ -366,7 +366,7 @@ TEST(FitHd23642, FitsNearThePublishedValuesAndSaysWhatIsPoorlyFixed) {
       << report;
   EXPECT_NE(report.find("To see it: torvel --set inclination="), std::string::npos);
   // The same bits on every build.
-  EXPECT_EQ(digestOf(r), 0xf4443234fb501705u) << std::hex << digestOf(r);
+  EXPECT_EQ(digestOf(r), 0x3c9cf1f460029405u) << std::hex << digestOf(r);
 }
 
 }  // namespace

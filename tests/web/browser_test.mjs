@@ -83,6 +83,8 @@ const OBSERVING = [
   ['model', '--set', 'eccentricity=0.4', '--set', 'periapsis=70', '--set', 'inclination=87',
     '--samples', '2000'],
   ['model', '--set', 'eccentricity=1', '--samples', '5'],
+  ['simulate', '--set', 'inclination=87', '--set', 'eccentricity=0.2', '--period', '2', '--t0', '0',
+    '--span', '6', '--cadence', '15', '--noise', '0.001', '--seed', '5', '--exposure', '600'],
 ];
 
 let failures = 0;
@@ -225,6 +227,20 @@ async function main() {
     check(web.status === nat.status && Buffer.compare(web.stdout, nat.stdout) === 0 &&
       web.stderr.toString() === nat.stderr.toString(),
       `${args.join(' ')}: Node output equals native (${nat.stdout.length} bytes, status ${nat.status})`);
+  }
+
+  // The fit of synthetic observations: the same report and JSON, to the last digit.
+  {
+    const observations = path.join(work, 'observations.txt');
+    fs.writeFileSync(observations, spawnSync(native, OBSERVING[OBSERVING.length - 1]).stdout);
+    for (const extra of [[], ['--json'], ['--eccentric']]) {
+      const args = ['fit', observations, '--columns', 'time,flux,error', '--period', '2', ...extra];
+      const web = spawnSync('node', [path.join(site, 'torvel-curve.js'), ...args]);
+      const nat = spawnSync(native, args);
+      check(web.status === nat.status && nat.status === 0 &&
+        Buffer.compare(web.stdout, nat.stdout) === 0 && web.stderr.toString() === nat.stderr.toString(),
+        `fit ${extra.join(' ')}: Node output equals native (${nat.stdout.length} bytes)`);
+    }
   }
 
   const { server, base } = await serve();
