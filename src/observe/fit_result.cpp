@@ -368,6 +368,7 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
   };
 
   std::vector<Propagated> main;
+  main.reserve(std::size(named));
   for (const Quantity& quantity : named) {
     main.push_back(propagate(problem, covariance, quantity, q, profile));
   }
