@@ -24,3 +24,14 @@ if(TORVEL_BUILD_TESTS)
   set_tests_properties(python.module PROPERTIES ENVIRONMENT
     "PYTHONPATH=$<TARGET_FILE_DIR:torvel_python>;TORVEL_BINARY=$<TARGET_FILE:torvel>;MPLBACKEND=Agg")
 endif()
+
+if(TORVEL_BUILD_TESTS)
+  # The example of docs/ runs and draws (without matplotlib it prints the fit only).
+  add_test(NAME python.example
+    COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/docs/fit_hd23642.py
+            --output ${CMAKE_CURRENT_BINARY_DIR}/python-example/fit_hd23642.png)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/python-example)
+  set_tests_properties(python.example PROPERTIES ENVIRONMENT
+    "PYTHONPATH=$<TARGET_FILE_DIR:torvel_python>;MPLBACKEND=Agg"
+    PASS_REGULAR_EXPRESSION "To see it: torvel --set inclination=")
+endif()
