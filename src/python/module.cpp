@@ -230,12 +230,9 @@ py::dict columnsOf(std::string_view csv) {
   }
   py::dict columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
-    const py::str name(std::string(names[c]));
-    if (wholeColumn(names[c])) {
-      columns[name] = toArray(wholes[c]);
-    } else {
-      columns[name] = toArray(reals[c]);
-    }
+    const std::string name(names[c]);
+    columns[name.c_str()] =
+        wholeColumn(name) ? py::object(toArray(wholes[c])) : py::object(toArray(reals[c]));
   }
   return columns;
 }
