@@ -505,16 +505,16 @@ class CurveReader {
            " is negative");
     }
     if (columns_.magnitudes) {
-      // 10^(-0.4 m) = 2^(-0.4 m log2 10), the factor -0.4 as -2 (exact) and / 5.
-      const Ext flux = num::exp2(value.value * log2Of10() * Ext(-2) / Ext(5));
-      point.flux = flux.toDouble();
+      const Observation converted =
+          fluxOfMagnitude(point.time, value.value, withError ? error.value : Ext(0));
+      point.flux = converted.flux;
       if (!real::isFinite(point.flux)) {
         fail(where(columns_.value) + ": the magnitude " +
              inQuotes(fieldAt(fields, columns_.value)) +
              " makes a flux beyond the range of a double");
       }
       if (withError) {
-        point.error = (twoFifthsLn10() * flux * error.value).toDouble();
+        point.error = converted.error;
         if (!real::isFinite(point.error)) {
           fail(where(columns_.error) + ": the magnitude error " +
                inQuotes(fieldAt(fields, columns_.error)) +
@@ -666,6 +666,12 @@ ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns) {
                     (error != 0 ? std::strerror(error) : "the file cannot be opened"));
   }
   return readCurve(in, path, columns);
+}
+
+Observation fluxOfMagnitude(double time, Ext mag, Ext error) {
+  // 10^(-0.4 m) = 2^(-0.4 m log2 10), the factor -0.4 as -2 (exact) and / 5.
+  const Ext flux = num::exp2(mag * log2Of10() * Ext(-2) / Ext(5));
+  return {time, flux.toDouble(), (twoFifthsLn10() * flux * error).toDouble()};
 }
 
 }  // namespace torvel::observe
