@@ -141,11 +141,10 @@ def test_read_and_fit_are_the_command_lines_fit(tmp_path):
     result = torvel.fit(**data, period=2.4611357, exposure=1766)
     assert str(result) == report
     assert result.csv() == out.read_text()
-    # The file has 15 significant digits, the arrays every bit.
+    # The file's numbers read back as the arrays' every bit.
     expected = columns(out.read_text())
     for name in ("time", "phase", "observed", "model", "residual"):
-        written = [float(f"{v:.15g}") for v in getattr(result, name)]
-        assert same(written, expected[name]), name
+        assert same(getattr(result, name), expected[name]), name
     assert result.set_line in report
     assert same(result.residual, result.observed - result.model)
 
