@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/run.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +27,13 @@ namespace {
 // What the run has to finish should a library end the process with exit() while it runs, as
 // Xlib does when the connection to the display is lost: the files written so far are kept.
 std::function<void()> g_finishAtExit;
+// The process that set the finisher up. A child forked from it (SDL shows its message box
+// from one) inherits the handler and the descriptors, and Xlib may end that child with
+// exit() too: there the finisher must not run, or the files would be written twice.
+pid_t g_finisherOwner = 0;
 
 void finishAtExit() {
+  if (::getpid() != g_finisherOwner) return;
   if (g_finishAtExit) std::exchange(g_finishAtExit, nullptr)();
 }
 
@@ -34,6 +41,7 @@ struct FinishAtExit {
   explicit FinishAtExit(std::function<void()> finish) {
     static const bool registered = std::atexit(finishAtExit) == 0;
     (void)registered;
+    g_finisherOwner = ::getpid();
     g_finishAtExit = std::move(finish);
   }
   ~FinishAtExit() { g_finishAtExit = nullptr; }
@@ -63,15 +71,16 @@ int finishOutputs(int status, const platform::Recorder& recorder, const Backend&
   return status;
 }
 
-// Runs the program on the screen; the status is its own, and after an error stop its line and
-// what it means are told.
+// Runs the program on the screen; the status is its own. An error stop's line and what it
+// means are told at the stop, before the window shows its box: the display may go while the
+// box is up, and the process then ends without coming back here.
 int runOnScreen(screen::ScreenServices& screen, TraceFile& trace,
                 const std::vector<ParameterSetting>& settings) {
-  const ProgramEnd end = runProgram(screen, trace.isOpen() ? &trace : nullptr, settings);
-  if (!end.errorLine.empty()) {
-    std::cerr << end.errorLine << "\n"
-              << screen::errorExplanation(static_cast<ErrorCode>(end.status)) << "\n";
-  }
+  const ProgramEnd end = runProgram(
+      screen, trace.isOpen() ? &trace : nullptr, settings,
+      [](const std::string& errorLine, ErrorCode code) {
+        std::cerr << errorLine << "\n" << screen::errorExplanation(code) << "\n" << std::flush;
+      });
   return end.status;
 }
 
@@ -98,6 +107,10 @@ int runProgramSession(const ProgramOptions& options) {
   const FinishAtExit finisher([&] {
     recorder.finish();
     tellRecordingProblems(recorder);
+    if (backend.scripted != nullptr) {
+      backend.scripted->writeCapture();
+      if (backend.scripted->captureError()) tell(*backend.scripted->captureError());
+    }
     if (auto problem = trace.finish()) tell(*problem);
   });
   // The screen stays until the end, as the pages the backends were shown are its own.

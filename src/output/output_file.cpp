@@ -194,6 +194,7 @@ std::optional<std::string> OutputFile::open(const std::string& path) {
 std::optional<std::string> OutputFile::open(const OutputTarget& target) {
   abandon();
   target_ = target;
+  owner_ = ::getpid();
   error_ = 0;
   written_ = 0;
   buffer_.clear();
@@ -261,6 +262,10 @@ void OutputFile::setFailWritesAfter(std::optional<std::size_t> bytes) {
   g_failAfter.store(bytes ? static_cast<long long>(*bytes) : -1);
 }
 
+bool OutputFile::foreign() const {
+  return ::getpid() != owner_;
+}
+
 void OutputFile::write(const void* data, std::size_t size) {
   if (fd_ < 0 || error_ != 0) return;
   const char* bytes = static_cast<const char*>(data);
@@ -274,6 +279,10 @@ bool OutputFile::flush() {
 
 bool OutputFile::sendBuffer() {
   if (error_ != 0) return false;
+  if (foreign()) {
+    error_ = ECHILD;
+    return false;
+  }
   std::size_t sent = 0;
   while (sent < buffer_.size()) {
     std::size_t n = buffer_.size() - sent;
@@ -303,6 +312,10 @@ std::optional<std::string> OutputFile::failure(const std::string& what, int erro
 
 std::optional<std::string> OutputFile::commit(bool replace) {
   if (fd_ < 0) return std::nullopt;
+  if (foreign()) {
+    abandon();
+    return cannotWrite(target_.path, "not the process that opened it");
+  }
   if (!sendBuffer()) return failure("", error_);
   if (target_.kind != OutputTarget::Kind::replaced) {
     const int fd = fd_;
@@ -358,7 +371,7 @@ void OutputFile::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unnamed_ = false;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && !foreign()) ::unlink(temporary_.c_str());
   temporary_.clear();
   buffer_.clear();
 }

@@ -14,6 +14,10 @@
 //
 // Every write, flush and close is checked; the first failure is kept and reported, in one line
 // that names the path and the reason, by commit().
+//
+// Only the process that opened a file writes, publishes or removes it: in a child forked
+// since (SDL shows its message box from one, which Xlib may end with exit()), the file is only
+// closed.
 #pragma once
 
 #include <sys/types.h>
@@ -93,9 +97,12 @@ class OutputFile {
   std::optional<std::string> openReplaced();
   std::optional<std::string> failure(const std::string& what, int error);
   bool sendBuffer();
+  // True in a process other than the one that opened the file.
+  bool foreign() const;
 
   OutputTarget target_;
   int fd_ = -1;
+  pid_t owner_ = 0;
   bool unnamed_ = false;   // an O_TMPFILE file, not yet linked
   std::string temporary_;  // the named temporary, when there is one
   std::vector<char> buffer_;

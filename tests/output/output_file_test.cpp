@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -68,6 +69,33 @@ TEST_F(OutputFileTest, ReplacesAFileWholeKeepingItsModeAndItsLinks) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(names(), (std::set<std::string>{"new.csv", "private.csv", "link.csv", "dangling.csv",
                                               "later.csv"}));
+  }
+}
+
+// A forked child has the open file as well (SDL's message box runs in one): whatever the child
+// does with it, only the process that opened the file writes, publishes or removes it.
+TEST_F(OutputFileTest, AChildProcessNeitherWritesNorPublishesTheFile) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    OutputFile::setForceNamedTemporary(named);
+    makeEmpty();
+    OutputFile out;
+    ASSERT_EQ(out.open(file("t.csv")), std::nullopt);
+    out.write("header\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      out.write("row\n");
+      const bool flushed = out.flush();
+      const bool committed = !out.commit().has_value();
+      ::_exit(flushed || committed ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child wrote the file";
+    EXPECT_FALSE(fs::exists(file("t.csv")));
+    ASSERT_EQ(out.commit(), std::nullopt);
+    EXPECT_EQ(slurp(file("t.csv")), "header\n");
+    EXPECT_EQ(names(), std::set<std::string>{"t.csv"});
   }
 }
 

@@ -118,7 +118,12 @@ void ScriptedPlatform::close() {
   if (closed_) return;
   closed_ = true;
   if (display_) display_->close();
-  if (!capture_) return;
+  writeCapture();
+}
+
+void ScriptedPlatform::writeCapture() {
+  if (!capture_ || captured_) return;
+  captured_ = true;
   if (pages_ == nullptr) {
     captureError_ = "cannot write " + capture_->path + ": the display was never opened";
     return;
