@@ -68,7 +68,20 @@ int finishOutputs(int status, const platform::Recorder& recorder, const Backend&
     tell(*problem);
     if (status == 0) status = kOutputError;
   }
+  // A signal that ended the program's last writes (an output that blocked) ends the run as
+  // the signal does.
+  if (const int signal = platform::endingSignal(); signal != 0 && status <= kOutputError) {
+    status = 128 + signal;
+  }
   return status;
+}
+
+// A problem before the run is a refused option, unless an ending signal cut an output's open
+// short (a FIFO nobody reads): the run then ends as the signal does.
+int refusedBeforeRun(const std::string& problem) {
+  const int status = usageError(problem);
+  const int signal = platform::takeEndingSignal();
+  return signal != 0 ? 128 + signal : status;
 }
 
 // Runs the program on the screen; the status is its own. An error stop's line and what it
@@ -87,21 +100,22 @@ int runOnScreen(screen::ScreenServices& screen, TraceFile& trace,
 }  // namespace
 
 int runProgramSession(const ProgramOptions& options) {
+  // From here on a signal ends the run through its clean ending, in every mode: it is noted
+  // before the first output is checked or opened, since a named temporary may be made then.
+  platform::noteEndingSignals();
   auto checked = checkOutputs(options);
   if (auto* problem = std::get_if<std::string>(&checked)) return usageError(*problem);
   const Outputs& outputs = std::get<Outputs>(checked);
   platform::Recorder recorder(outputs.recording);
-  if (auto problem = recorder.start()) return usageError(*problem);
+  if (auto problem = recorder.start()) return refusedBeforeRun(*problem);
 
-  // From here on a signal ends the run through its clean ending, in every mode.
-  platform::noteEndingSignals();
   auto composed = composeBackend(options, outputs, recorder);
   if (auto* problem = std::get_if<std::string>(&composed)) return usageError(*problem);
   const Backend& backend = std::get<Backend>(composed);
 
   TraceFile trace;
   if (outputs.trace) {
-    if (auto problem = trace.open(*outputs.trace)) return usageError(*problem);
+    if (auto problem = trace.open(*outputs.trace)) return refusedBeforeRun(*problem);
   }
 
   const FinishAtExit finisher([&] {
@@ -116,6 +130,9 @@ int runProgramSession(const ProgramOptions& options) {
   // The screen stays until the end, as the pages the backends were shown are its own.
   auto screen = std::make_unique<screen::ScreenServices>(*backend.platform);
   const int status = runOnScreen(*screen, trace, options.settings);
+  // The session has ended: from here only a signal that arrives during the last writes ends
+  // one of them.
+  platform::takeEndingSignal();
   return finishOutputs(status, recorder, backend, trace);
 }
 

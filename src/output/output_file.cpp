@@ -2,11 +2,13 @@
 #include "output/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -14,15 +16,21 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/signals.h"
+
 namespace torvel::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::atomic<bool> g_forceNamed{false};
+// The standard descriptors that were not open at the start (bit N for descriptor N).
+std::atomic<unsigned> g_heldStandard{0};
 std::atomic<long long> g_failAfter{-1};
 
 std::string reason(int error) {
+  // The waits of the outputs end with EINTR only for an ending signal.
+  if (error == EINTR) return "the wait for it was ended by a signal";
   return std::strerror(error);
 }
 
@@ -60,6 +68,46 @@ int descriptorOf(const std::string& path) {
     return std::atoi(digits.c_str());
   }
   return -1;
+}
+
+// Waits until `fd` takes data (or has failed, which the write then tells); false when an
+// ending signal arrives first, which ends a write that would block for ever (a pipe nobody
+// reads). Without the signals noted it returns at once and the write blocks as it may.
+bool awaitWritable(int fd) {
+  const int wake = signalWakeDescriptor();
+  if (wake < 0) return true;
+  for (;;) {
+    if (endingSignalUnanswered()) return false;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return true;
+    if (fds[1].revents != 0) drainSignalWake();
+    if (fds[0].revents != 0) return true;
+  }
+}
+
+// Opens a FIFO for writing, which waits for a reader. Once an ending signal has been noted it
+// waits no more (EINTR): the program is ending, and nobody may ever come to read. A reader can
+// come at any time, so the open is tried again whenever the wake descriptor has been quiet
+// for a while.
+int openFifo(const std::string& path) {
+  const int wake = signalWakeDescriptor();
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  if (wake < 0) return ::open(path.c_str(), flags);
+  constexpr int kLookAgainMs = 20;
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    if (endingSignal() != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    pollfd quiet{wake, POLLIN, 0};
+    if (::poll(&quiet, 1, kLookAgainMs) > 0) drainSignalWake();
+  }
 }
 
 // Follows the symbolic links of a path that names nothing yet to the name the file will take.
@@ -108,6 +156,19 @@ std::optional<std::string> probeFolder(const OutputTarget& target) {
 
 }  // namespace
 
+void holdClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held < 0) continue;
+    if (held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+    g_heldStandard.fetch_or(1U << fd);
+  }
+}
+
 std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
   if (path.empty()) return std::string("no file name given");
   OutputTarget out;
@@ -115,7 +176,8 @@ std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
   struct stat info {};
   if (const int fd = descriptorOf(path); fd >= 0) {
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fstat(fd, &info) != 0) {
+    const bool held = fd <= 2 && (g_heldStandard.load() >> fd & 1) != 0;
+    if (held || flags < 0 || ::fstat(fd, &info) != 0) {
       return cannotWrite(path, "descriptor " + std::to_string(fd) + " is not open");
     }
     if ((flags & O_ACCMODE) == O_RDONLY) {
@@ -195,6 +257,7 @@ std::optional<std::string> OutputFile::open(const OutputTarget& target) {
   abandon();
   target_ = target;
   owner_ = ::getpid();
+  waited_ = false;
   error_ = 0;
   written_ = 0;
   buffer_.clear();
@@ -202,9 +265,13 @@ std::optional<std::string> OutputFile::open(const OutputTarget& target) {
   switch (target.kind) {
     case OutputTarget::Kind::replaced:
       return openReplaced();
-    case OutputTarget::Kind::directPath:
-      fd_ = ::open(target.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    case OutputTarget::Kind::directPath: {
+      struct stat info {};
+      fd_ = ::stat(target.target.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)
+                ? openFifo(target.target)
+                : ::open(target.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       break;
+    }
     case OutputTarget::Kind::directDescriptor:
       fd_ = ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3);
       break;
@@ -227,6 +294,10 @@ std::optional<std::string> OutputFile::open(const OutputTarget& target) {
     }
   }
   if (fd_ < 0) return cannotWrite(target.path, reason(errno));
+  // A pipe or a socket may stop taking data: it is written in pieces it takes without
+  // blocking, each after a wait that an ending signal can end.
+  struct stat info {};
+  waited_ = ::fstat(fd_, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
   return std::nullopt;
 }
 
@@ -286,6 +357,13 @@ bool OutputFile::sendBuffer() {
   std::size_t sent = 0;
   while (sent < buffer_.size()) {
     std::size_t n = buffer_.size() - sent;
+    if (waited_) {
+      if (!awaitWritable(fd_)) {
+        error_ = EINTR;
+        return false;
+      }
+      n = std::min<std::size_t>(n, PIPE_BUF);
+    }
     if (const long long limit = g_failAfter.load(); limit >= 0) {
       if (written_ + n > static_cast<std::size_t>(limit)) {
         error_ = EIO;

@@ -294,6 +294,31 @@ TEST(Cli, FailedWritesAreSaidAndAReaderThatLeavesEndsTheExportQuietly) {
   std::remove(privateFull.c_str());
 }
 
+// A standard descriptor the program is started without is never given to a file it opens:
+// the trace is the same as with all three open, and standard output and error stay closed
+// for what would go there.
+TEST(Cli, ClosedStandardDescriptorsAreNeverGivenToAFile) {
+  const std::string program = torvel::testing::torvelCommandLine();
+  const std::string trace = temp("closed.csv"), expected = temp("open.csv");
+  const std::string run =
+      program + " --headless --keys \"{enter}{wait 10}3 1{enter}{wait 10}\" --trace ";
+  ASSERT_EQ(bash(run + expected).status, 11);
+  for (const std::string closed : {"2>&-", ">&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    EXPECT_EQ(bash(run + trace + " " + closed).status, 11);
+    EXPECT_EQ(slurp(trace), slurp(expected));
+  }
+  const Result toStandardOutput = bash(program + " --headless --keys \"\" --trace - >&-");
+  EXPECT_EQ(toStandardOutput.status, 2);
+  EXPECT_EQ(toStandardOutput.err, "torvel: cannot write -: descriptor 1 is not open\n");
+  const Result curve = bash(program + " curve >&-");
+  EXPECT_EQ(curve.status, 1);
+  EXPECT_EQ(curve.err,
+            "torvel: cannot write the light curve to standard output: Bad file descriptor\n");
+  std::remove(trace.c_str());
+  std::remove(expected.c_str());
+}
+
 TEST(Cli, HelpAndVersion) {
   const Result help = torvel("--help");
   EXPECT_EQ(help.status, 0);

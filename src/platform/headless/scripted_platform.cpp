@@ -106,7 +106,7 @@ Key ScriptedPlatform::waitKey() {
 
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
 void ScriptedPlatform::checkInterrupts() {
-  if (const int signal = endingSignal(); signal != 0) throw SessionEnd{128 + signal};
+  if (const int signal = takeEndingSignal(); signal != 0) throw SessionEnd{128 + signal};
 }
 
 void ScriptedPlatform::endRun() {
