@@ -43,10 +43,23 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// A name beside `target` that the process makes its own with O_EXCL or linkat.
+// A name beside `target` that the process makes its own with O_EXCL or linkat. A target whose
+// own name is near the longest a folder takes gives a shortened stem, so that the temporary
+// fits where the target fits.
 std::string temporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+  std::string suffix = ".";
+  suffix.append(std::to_string(::getpid())).append(".").append(std::to_string(counter++));
+  suffix.append(".tmp");
+  const std::size_t slash = target.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const long longest = ::pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+  const std::size_t fits = longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+  std::string name = target;
+  if (name.size() - nameStart + suffix.size() > fits) {
+    name.resize(nameStart + (fits > suffix.size() ? fits - suffix.size() : 0));
+  }
+  return name + suffix;
 }
 
 bool unnamedRefused(int error) {
@@ -129,9 +142,14 @@ std::optional<std::string> followDanglingLinks(std::string path) {
   return std::nullopt;
 }
 
-// Proves that a file can be made in the folder, leaving nothing behind.
+// Proves that a file can be made in the folder, leaving nothing behind, and that the
+// temporary name the publishing takes fits in a path.
 std::optional<std::string> probeFolder(const OutputTarget& target) {
   const std::string folder = folderOf(target.target);
+  constexpr std::size_t kLongestSuffix = 26;  // ".PID.N.tmp", each number of 10 digits
+  if (target.target.size() + kLongestSuffix >= PATH_MAX) {
+    return cannotWrite(target.path, reason(ENAMETOOLONG));
+  }
   if (!g_forceNamed.load()) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "support/temporary_folder.h"
 
@@ -96,6 +98,35 @@ TEST_F(OutputFileTest, AChildProcessNeitherWritesNorPublishesTheFile) {
     ASSERT_EQ(out.commit(), std::nullopt);
     EXPECT_EQ(slurp(file("t.csv")), "header\n");
     EXPECT_EQ(names(), std::set<std::string>{"t.csv"});
+  }
+}
+
+// A name as long as the folder takes is written, its temporary's name shortened to fit; a
+// path too long for the temporary's name is refused by the check before anything is written.
+TEST_F(OutputFileTest, ALongNameIsWrittenOrRefusedBeforeTheRun) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    OutputFile::setForceNamedTemporary(named);
+    for (const std::size_t length : {240, 250, 255}) {
+      makeEmpty();
+      const std::string name(length, 'n');
+      ASSERT_TRUE(std::holds_alternative<OutputTarget>(checkOutput(file(name))));
+      ASSERT_EQ(write(file(name), "row\n"), std::nullopt) << length;
+      EXPECT_EQ(slurp(file(name)), "row\n");
+      ASSERT_EQ(write(file(name), "again\n"), std::nullopt) << length;
+      EXPECT_EQ(slurp(file(name)), "again\n");
+      EXPECT_EQ(names(), std::set<std::string>{name});
+    }
+    // Folders deep enough that the name fits in a path and its temporary's does not.
+    makeEmpty();
+    std::string deep = dir.string();
+    while (deep.size() + 256 < PATH_MAX) deep.append(1, '/').append(200, 'd');
+    fs::create_directories(deep);
+    std::string last = deep;
+    last.append(1, '/').append(PATH_MAX - deep.size() - 12, 'n');
+    const auto checked = checkOutput(last);
+    ASSERT_TRUE(std::holds_alternative<std::string>(checked));
+    EXPECT_NE(std::get<std::string>(checked).find("File name too long"), std::string::npos);
   }
 }
 
