@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "output/quoted.h"
 #include "platform/signals.h"
 
 namespace torvel::platform {
@@ -32,10 +33,6 @@ std::string reason(int error) {
   // The waits of the outputs end with EINTR only for an ending signal.
   if (error == EINTR) return "the wait for it was ended by a signal";
   return std::strerror(error);
-}
-
-std::string cannotWrite(const std::string& path, const std::string& why) {
-  return "cannot write " + path + ": " + why;
 }
 
 std::string folderOf(const std::string& path) {
@@ -157,15 +154,15 @@ std::optional<std::string> probeFolder(const OutputTarget& target) {
       return std::nullopt;
     }
     if (!unnamedRefused(errno)) {
-      return cannotWrite(target.path,
-                         "cannot make a file in the folder " + folder + ": " + reason(errno));
+      return cannotWrite(target.path, "cannot make a file in the folder " + quotedName(folder) +
+                                          ": " + reason(errno));
     }
   }
   const std::string name = temporaryName(target.target);
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return cannotWrite(target.path,
-                       "cannot make a file in the folder " + folder + ": " + reason(errno));
+    return cannotWrite(target.path, "cannot make a file in the folder " + quotedName(folder) +
+                                        ": " + reason(errno));
   }
   ::close(fd);
   ::unlink(name.c_str());
@@ -209,7 +206,7 @@ std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
     return out;
   }
   if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return path + " is a directory";
+    if (S_ISDIR(info.st_mode)) return quotedName(path) + " is a directory";
     out.device = info.st_dev;
     out.inode = info.st_ino;
     if (S_ISREG(info.st_mode)) {
@@ -233,17 +230,19 @@ std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
   const std::string folder = folderOf(*name);
   struct stat folderInfo {};
   if (::stat(folder.c_str(), &folderInfo) != 0) {
-    if (errno == ENOENT) return cannotWrite(path, "the folder " + folder + " does not exist");
+    if (errno == ENOENT)
+      return cannotWrite(path, "the folder " + quotedName(folder) + " does not exist");
     return cannotWrite(path, reason(errno));
   }
-  if (!S_ISDIR(folderInfo.st_mode)) return cannotWrite(path, folder + " is not a folder");
+  if (!S_ISDIR(folderInfo.st_mode))
+    return cannotWrite(path, quotedName(folder) + " is not a folder");
   out.kind = OutputTarget::Kind::replaced;
   out.target = *name;
   out.device = folderInfo.st_dev;
   out.inode = folderInfo.st_ino;
   out.newName = std::filesystem::path(*name).filename().string();
   if (out.newName.empty() || out.newName == "." || out.newName == "..") {
-    return path + " is a directory";
+    return quotedName(path) + " is a directory";
   }
   if (auto problem = probeFolder(out)) return *problem;
   return out;
@@ -257,8 +256,8 @@ std::optional<std::string> checkDistinct(const std::vector<const OutputTarget*>&
       const OutputTarget& b = *outputs[j];
       if (a.characterDevice || b.characterDevice) continue;
       if (a.device == b.device && a.inode == b.inode && a.newName == b.newName) {
-        return names[i] + " and " + names[j] + " name the same file (" + a.path +
-               (a.path == b.path ? "" : ", " + b.path) + ")";
+        return names[i] + " and " + names[j] + " name the same file (" + quotedName(a.path) +
+               (a.path == b.path ? "" : ", " + quotedName(b.path)) + ")";
       }
     }
   }

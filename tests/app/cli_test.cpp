@@ -246,7 +246,11 @@ TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
       {"--headless --keys-file /", "torvel: the key file '/' is a directory\n"},
       {"--headless --trace=", "torvel: --trace needs a value, got an empty one\n"},
       {"--headless --keys '{enter}{wait 5}' --trace /dev/fd/3 3<" + readOnly,
-       "torvel: cannot write /dev/fd/3: descriptor 3 is open only for reading\n"},
+       "torvel: cannot write '/dev/fd/3': descriptor 3 is open only for reading\n"},
+      {"--headless --keys \"\" --trace \"$(printf '/nonexistent/\\033[31mRED\\n\\rFAKE')\"",
+       "torvel: cannot write '/nonexistent/\\x1b[31mRED\\n\\x0dFAKE': the folder '/nonexistent' "
+       "does "
+       "not exist\n"},
   };
   for (const Case& c : cases) {
     const Result r = torvel(c.args);
@@ -289,8 +293,8 @@ TEST(Cli, FailedWritesAreSaidAndAReaderThatLeavesEndsTheExportQuietly) {
   }
   const Result trace = torvel("--headless --keys '{enter}{wait 5}' --trace " + device);
   EXPECT_EQ(trace.status, 1);
-  EXPECT_EQ(trace.err, "torvel: cannot write the trace file: cannot write " + device +
-                           ": No space left on device\n");
+  EXPECT_EQ(trace.err, "torvel: cannot write the trace file: cannot write '" + device +
+                           "': No space left on device\n");
   std::remove(privateFull.c_str());
 }
 
@@ -310,7 +314,7 @@ TEST(Cli, ClosedStandardDescriptorsAreNeverGivenToAFile) {
   }
   const Result toStandardOutput = bash(program + " --headless --keys \"\" --trace - >&-");
   EXPECT_EQ(toStandardOutput.status, 2);
-  EXPECT_EQ(toStandardOutput.err, "torvel: cannot write -: descriptor 1 is not open\n");
+  EXPECT_EQ(toStandardOutput.err, "torvel: cannot write '-': descriptor 1 is not open\n");
   const Result curve = bash(program + " curve >&-");
   EXPECT_EQ(curve.status, 1);
   EXPECT_EQ(curve.err,

@@ -983,7 +983,7 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
     ASSERT_EQ(names.size(), 1u) << windowErrors();
     const std::string name = *names.begin();
     EXPECT_TRUE(name.ends_with(".gif")) << name;
-    EXPECT_NE(slurp(path("window.err")).find("torvel: recorded ./" + name + "\n"),
+    EXPECT_NE(slurp(path("window.err")).find("torvel: recorded './" + name + "'\n"),
               std::string::npos)
         << windowErrors();
     const auto gif = torvel::testing::readGif(run(name));

@@ -143,7 +143,7 @@ TEST_F(OutputFileTest, AFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(out.failed());
     const auto problem = out.commit();
     ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(*problem, "cannot write " + file("t.csv") + ": Input/output error");
+    EXPECT_EQ(*problem, "cannot write '" + file("t.csv") + "': Input/output error");
     EXPECT_EQ(slurp(file("t.csv")), "old\n");
     EXPECT_EQ(names(), std::set<std::string>{"t.csv"});
     OutputFile::setFailWritesAfter(std::nullopt);
@@ -197,7 +197,7 @@ TEST_F(OutputFileTest, FifosSocketsAndDevicesAreWrittenThroughAndStayWhatTheyWer
   ASSERT_EQ(::mknod(file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   EXPECT_EQ(write(file("null"), "gone\n"), std::nullopt);
   EXPECT_EQ(write(file("full"), "no room\n"),
-            "cannot write " + file("full") + ": No space left on device");
+            "cannot write '" + file("full") + "': No space left on device");
   for (const char* name : {"null", "full"}) {
     EXPECT_TRUE(fs::is_character_file(file(name))) << name;
   }
@@ -210,13 +210,18 @@ TEST_F(OutputFileTest, PathsAreCheckedBeforeAnythingIsWritten) {
     std::string path;
     std::string message;
   };
+  const auto q = [](const std::string& name) { return std::string(1, '\'').append(name) + "'"; };
   const Case cases[] = {
       {"", "no file name given"},
-      {file("folder"), file("folder") + " is a directory"},
-      {file("none/x.csv"),
-       "cannot write " + file("none/x.csv") + ": the folder " + file("none") + " does not exist"},
-      {file("plain/x.csv"), "cannot write " + file("plain/x.csv") + ": Not a directory"},
-      {"/dev/fd/999", "cannot write /dev/fd/999: descriptor 999 is not open"},
+      {file("folder"), q(file("folder")) + " is a directory"},
+      {file("none/x.csv"), "cannot write " + q(file("none/x.csv")) + ": the folder " +
+                               q(file("none")) + " does not exist"},
+      {file("plain/x.csv"), "cannot write " + q(file("plain/x.csv")) + ": Not a directory"},
+      {"/dev/fd/999", "cannot write '/dev/fd/999': descriptor 999 is not open"},
+      // Names are quoted whole, with what a terminal would act on escaped.
+      {file("none/\x1b[31mRED\n\rFAKE"), "cannot write " +
+                                             q(file("none/\\x1b[31mRED\\n\\x0dFAKE")) +
+                                             ": the folder " + q(file("none")) + " does not exist"},
   };
   for (const Case& c : cases) {
     const auto checked = checkOutput(c.path);

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "output/png.h"
+#include "output/quoted.h"
 #include "platform/signals.h"
 
 namespace torvel::platform {
@@ -125,7 +126,7 @@ void ScriptedPlatform::writeCapture() {
   if (!capture_ || captured_) return;
   captured_ = true;
   if (pages_ == nullptr) {
-    captureError_ = "cannot write " + capture_->path + ": the display was never opened";
+    captureError_ = cannotWrite(capture_->path, "the display was never opened");
     return;
   }
   const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]
