@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,10 +53,14 @@ class EndingSignals : public torvel::testing::TemporaryFolderTest {
 
   // Starts the program in the folder, through `sh -c` so that `ignore` (a list of signal names
   // for `trap ''`) is ignored as a shell ignores it; `pipeEnd` (when not -1) becomes
-  // descriptor 3. Standard output and error go to files in the folder.
-  pid_t start(const std::string& args, const std::string& ignore = "", int pipeEnd = -1) {
+  // descriptor 3; `preload` is a library preloaded into the program alone. Standard output and
+  // error go to files in the folder.
+  pid_t start(const std::string& args, const std::string& ignore = "", int pipeEnd = -1,
+              const std::string& preload = "") {
+    const std::string program =
+        (preload.empty() ? "" : "env LD_PRELOAD='" + preload + "' ") + TORVEL_BINARY;
     const std::string script = (ignore.empty() ? "" : "trap '' " + ignore + "; ") + "cd '" +
-                               dir.string() + "' && exec " + TORVEL_BINARY + " " + args +
+                               dir.string() + "' && exec " + program + " " + args +
                                " <stdin >stdout 2>stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -104,8 +110,8 @@ class EndingSignals : public torvel::testing::TemporaryFolderTest {
   }
 
   // The exit status, or -1 when the program was ended by a signal or still runs at the limit
-  // (then it is killed).
-  static int ending(pid_t pid) {
+  // (then it is killed); *signal, when given, is the signal that ended it.
+  static int ending(pid_t pid, int* signal = nullptr) {
     const auto deadline = Clock::now() + kLimit;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -116,10 +122,23 @@ class EndingSignals : public torvel::testing::TemporaryFolderTest {
       }
       std::this_thread::sleep_for(5ms);
     }
+    if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string errors() const { return slurp(file("stderr")); }
+  // The library that takes unnamed files away and checks that no file is made before the
+  // signals are noted; empty where it is not built.
+  static std::string noUnnamedFiles() {
+#ifdef TORVEL_NO_UNNAMED_FILES
+    return TORVEL_NO_UNNAMED_FILES;
+#else
+    return "";
+#endif
+  }
+
+  std::string errors() const {
+    return slurp(file("stderr"));
+  }
 };
 
 // An output the program waits on for ever; the signal is sent once the wait has begun (a FIFO
@@ -206,6 +225,60 @@ TEST_F(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
     const std::string trace = slurp(file("stdout"));
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n');
+  }
+}
+
+// Where the filesystem makes no unnamed files, every output takes a named temporary, and
+// none is made before the ending signals are noted: a signal can then never leave one behind.
+TEST_F(EndingSignals, NoFileIsMadeBeforeTheSignalsAreNoted) {
+  if (noUnnamedFiles().empty()) GTEST_SKIP() << "no preloaded library in this build";
+  const pid_t pid =
+      start("--headless --keys '{enter}{wait 20}' --trace t.csv --record r.gif --capture c.png", "",
+            -1, noUnnamedFiles());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ending(pid), 0) << errors();
+  EXPECT_EQ(names(),
+            (std::set<std::string>{"stdin", "stdout", "stderr", "t.csv", "r.gif", "c.png"}));
+}
+
+// Signals at random moments of short runs, without unnamed files: each run ends as its signal
+// says (or normally, when the signal comes after the end), and leaves each output either as
+// it was or whole, and no temporary file. TORVEL_SIGNAL_RUNS sets the number of runs
+// (scripts/fuzz.sh makes it a long run); TORVEL_SIGNAL_SEED repeats a series.
+TEST_F(EndingSignals, SignalsAtRandomMomentsLeaveNoTemporaryFile) {
+  if (noUnnamedFiles().empty()) GTEST_SKIP() << "no preloaded library in this build";
+  const char* runsText = std::getenv("TORVEL_SIGNAL_RUNS");
+  const char* seedText = std::getenv("TORVEL_SIGNAL_SEED");
+  const int runs = runsText != nullptr ? std::atoi(runsText) : 40;
+  const unsigned seed =
+      seedText != nullptr ? static_cast<unsigned>(std::atoll(seedText)) : std::random_device{}();
+  SCOPED_TRACE("TORVEL_SIGNAL_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  for (int run = 0; run < runs; ++run) {
+    makeEmpty();
+    std::ofstream(file("stdin"));
+    std::ofstream(file("t.csv")) << "old\n";
+    const int signal = signals[random() % 4];
+    const auto delay = std::chrono::microseconds(random() % 20000);
+    SCOPED_TRACE("run " + std::to_string(run) + ": signal " + std::to_string(signal) + " after " +
+                 std::to_string(delay.count()) + " us");
+    const pid_t pid =
+        start("--headless --keys '{enter}{wait 300}' --trace t.csv --record r.gif --capture c.png",
+              "", -1, noUnnamedFiles());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, signal);
+    int killedBy = 0;
+    const int status = ending(pid, &killedBy);
+    // Before its handlers are in place (while the shell starts it, say), the signal kills.
+    if (killedBy != signal) {
+      EXPECT_TRUE(status == 0 || status == 128 + signal) << status << " " << errors();
+    }
+    for (const auto& name : names()) EXPECT_FALSE(name.ends_with(".tmp")) << name << " was left";
+    const std::string trace = slurp(file("t.csv"));
+    EXPECT_TRUE(trace == "old\n" || (trace.starts_with("step,") && trace.ends_with("\n")))
+        << trace.substr(0, 100);
   }
 }
 
