@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "output/quoted.h"
 #include "platform/signals.h"
@@ -40,13 +41,24 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
+// What tells this process's temporary names from another's: the process id, and under
+// WebAssembly, whose process id is always the same, a random number drawn once.
+std::string processTag() {
+#ifdef __EMSCRIPTEN__
+  static const std::string tag = std::to_string(std::random_device{}());
+  return tag;
+#else
+  return std::to_string(::getpid());
+#endif
+}
+
 // A name beside `target` that the process makes its own with O_EXCL or linkat. A target whose
 // own name is near the longest a folder takes gives a shortened stem, so that the temporary
 // fits where the target fits.
 std::string temporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   std::string suffix = ".";
-  suffix.append(std::to_string(::getpid())).append(".").append(std::to_string(counter++));
+  suffix.append(processTag()).append(".").append(std::to_string(counter++));
   suffix.append(".tmp");
   const std::size_t slash = target.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;

@@ -10,8 +10,20 @@
 #include <csignal>
 #include <mutex>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace torvel::platform {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no signals. Under Node the command's main thread catches them and notes the
+// first in a shared word that this thread reads (app/web/node-pre.js); the page has none.
+EM_JS(int, torvel_js_ending_signal, (), {
+  return typeof Module.torvelSignal != 'undefined' ? Atomics.load(Module.torvelSignal, 0) : 0;
+});
+#endif
 
 std::atomic<int> g_first{0};
 std::atomic<unsigned long> g_arrived{0};
@@ -31,19 +43,27 @@ extern "C" void noteSignal(int signal) {
   errno = saved;
 }
 
+// The pipe the handlers write a byte to, non-blocking at both ends. WebAssembly has no signals
+// to wake a wait for: there the outputs wait as they may.
+void makeWakePipe() {
+#ifndef __EMSCRIPTEN__
+  if (::pipe(g_wakePipe) != 0) {
+    g_wakePipe[0] = g_wakePipe[1] = -1;
+    return;
+  }
+  for (const int fd : g_wakePipe) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+#endif
+}
+
 }  // namespace
 
 void noteEndingSignals() {
   std::call_once(g_installed, [] {
     sem_init(&g_wake, 0, 0);
-    if (::pipe(g_wakePipe) == 0) {
-      for (const int fd : g_wakePipe) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      }
-    } else {
-      g_wakePipe[0] = g_wakePipe[1] = -1;
-    }
+    makeWakePipe();
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
@@ -61,11 +81,19 @@ void noteEndingSignals() {
 }
 
 int endingSignal() {
+#ifdef __EMSCRIPTEN__
+  if (g_first.load() == 0) {
+    if (const int signal = torvel_js_ending_signal(); signal != 0) {
+      g_arrived.fetch_add(1);
+      g_first.store(signal);
+    }
+  }
+#endif
   return g_first.load();
 }
 
 int takeEndingSignal() {
-  const int signal = g_first.load();
+  const int signal = endingSignal();
   if (signal != 0) g_answered.store(g_arrived.load());
   return signal;
 }

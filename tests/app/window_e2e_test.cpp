@@ -428,6 +428,17 @@ class WindowEndToEnd : public ::testing::Test {
     return id;
   }
 
+  // The box of an error stop, once it is on the screen (it is a window of a process of its own).
+  std::optional<unsigned long> awaitBox(Child& window) {
+    std::optional<unsigned long> box;
+    const auto deadline = Clock::now() + kAppearLimit;
+    while (!box && window.running() && Clock::now() < deadline) {
+      box = torvel::testing::topWindowNamed("TORVEL stopped");
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return box;
+  }
+
   // Takes the window from the title into the animation.
   bool startAnimation(unsigned long window) {
     Page shown;
@@ -903,7 +914,7 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
     const std::string errors = slurp(path("window.err"));
     for (const auto& name : names) {
       const std::string written = (c.folder == std::string("run") ? "./" : "../pictures/") + name;
-      EXPECT_NE(errors.find(written + "\n"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("'" + written + "'\n"), std::string::npos) << errors;
     }
     if (c.folder != std::string("run")) {
       EXPECT_TRUE(filesIn(run("")).empty()) << "files in the folder the program runs in";
@@ -963,12 +974,7 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
         // An empty mass ratio reads as 0: the exchange of the stars divides by it.
         ASSERT_TRUE(xdotool(*id, {"type", "4"}));
         ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
-        std::optional<unsigned long> box;
-        const auto deadline = Clock::now() + kAppearLimit;
-        while (!box && window->running() && Clock::now() < deadline) {
-          box = torvel::testing::topWindowNamed("TORVEL stopped");
-          std::this_thread::sleep_for(kPollInterval);
-        }
+        const auto box = awaitBox(*window);
         ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
         ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
         break;
@@ -1043,12 +1049,7 @@ TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
     };
     ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
     ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
-    std::optional<unsigned long> box;
-    const auto deadline = Clock::now() + kAppearLimit;
-    while (!box && window->running() && Clock::now() < deadline) {
-      box = torvel::testing::topWindowNamed("TORVEL stopped");
-      std::this_thread::sleep_for(kPollInterval);
-    }
+    const auto box = awaitBox(*window);
     ASSERT_TRUE(box.has_value()) << "no box appeared (SDL draws it with the X server's core "
                                     "fonts, from xfonts-base): "
                                  << windowErrors(window.get());
@@ -1100,12 +1101,7 @@ TEST_F(WindowEndToEnd, AnErrorStopBoxThatLosesItsDisplayLeavesEachFileWrittenOnc
     // An empty mass ratio reads as 0: the exchange of the stars divides by it.
     ASSERT_TRUE(xdotool(*id, {"type", "4"}));
     ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
-    std::optional<unsigned long> box;
-    const auto deadline = Clock::now() + kAppearLimit;
-    while (!box && window->running() && Clock::now() < deadline) {
-      box = torvel::testing::topWindowNamed("TORVEL stopped");
-      std::this_thread::sleep_for(kPollInterval);
-    }
+    const auto box = awaitBox(*window);
     ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
     switch (c.how) {
       case BoxLoss::boxDestroyed:

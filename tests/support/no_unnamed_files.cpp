@@ -19,7 +19,7 @@ constexpr int kMadeTooEarly = 99;
 
 using Open = int (*)(const char*, int, ...);
 
-int checkedOpen(const char* symbol, const char* path, int flags, mode_t mode) {
+int checkedOpen(const char* path, int flags, mode_t mode) {
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     errno = EOPNOTSUPP;
     return -1;
@@ -34,7 +34,7 @@ int checkedOpen(const char* symbol, const char* path, int flags, mode_t mode) {
       }
     }
   }
-  auto* real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, symbol));
+  auto* real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
   return real(path, flags, mode);
 }
 
@@ -49,13 +49,8 @@ extern "C" int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  return checkedOpen("open", path, flags, mode);
+  return checkedOpen(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = modeOf(flags, arguments);
-  va_end(arguments);
-  return checkedOpen("open64", path, flags, mode);
-}
+// The same function under its large-file name (one and the same on 64-bit Linux).
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
