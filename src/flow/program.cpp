@@ -138,7 +138,7 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
 }
 
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
-                      const std::vector<ParameterSetting>& settings) {
+                      const std::vector<ParameterSetting>& settings, const StopNotice& atStop) {
   ProgramEnd end;
   try {
     showTitleScreen(screen);
@@ -166,6 +166,7 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
     } catch (const RunError&) {
       // The line could not be drawn; the copy still tells what happened.
     }
+    if (atStop) atStop(end.errorLine, error.code());
     // A person at the window sees the line before the display goes.
     screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code()));
   } catch (const platform::SessionEnd& sessionEnd) {

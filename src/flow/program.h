@@ -4,6 +4,7 @@
 // session is caught and the display given back.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,11 +38,16 @@ struct ProgramEnd {
   std::string errorLine;  // the error line after an error stop, else empty
 };
 
+// Called at an error stop with its line and code, before the platform shows the stop: the
+// display may be lost while a box holds the program, and the line must be told by then.
+using StopNotice = std::function<void(const std::string& errorLine, ErrorCode code)>;
+
 // Runs the whole program on the screen services; `steps` (when given) receives every step.
 // The settings are applied after the title screen and the defaults, before the first pages
 // are prepared, each exactly as a value typed in the dialogue. Always gives the display back
 // before it returns.
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
-                      const std::vector<ParameterSetting>& settings = {});
+                      const std::vector<ParameterSetting>& settings = {},
+                      const StopNotice& atStop = nullptr);
 
 }  // namespace torvel

@@ -27,10 +27,29 @@ std::string printable(std::string_view text, std::size_t limit) {
   return out;
 }
 
-std::string quoted(std::string_view text) {
+namespace {
+
+std::string inQuotes(std::string_view text, std::size_t limit) {
   std::string out(1, '\'');
-  out += printable(text, kQuotedLength);
+  out += printable(text, limit);
   out += '\'';
+  return out;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  return inQuotes(text, kQuotedLength);
+}
+
+std::string quotedName(std::string_view name) {
+  constexpr std::size_t kLongestPath = 4096;
+  return inQuotes(name, kLongestPath);
+}
+
+std::string cannotWrite(std::string_view name, std::string_view why) {
+  std::string out = "cannot write ";
+  out.append(quotedName(name)).append(": ").append(why);
   return out;
 }
 

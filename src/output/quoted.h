@@ -18,4 +18,11 @@ std::string quoted(std::string_view text);
 // The same escapes for a whole message, cut after `limit` bytes.
 std::string printable(std::string_view text, std::size_t limit);
 
+// A file or folder name in a message, the one way every message shows one: as quoted(), but
+// whole (a name cut short names nothing; only a name longer than any path is cut).
+std::string quotedName(std::string_view name);
+
+// "cannot write 'NAME': WHY", the message of every output that could not be written.
+std::string cannotWrite(std::string_view name, std::string_view why);
+
 }  // namespace torvel::platform
