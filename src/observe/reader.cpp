@@ -14,6 +14,7 @@
 #include "numeric/numeric.h"
 #include "numeric/real.h"
 #include "observe/numbers.h"
+#include "text/quoted.h"
 
 namespace torvel::observe {
 namespace {
@@ -21,34 +22,13 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Text shown in messages.
 
-// `text` with control characters and bytes beyond ASCII escaped, cut after `limit` bytes: a
-// field from a file can neither break the message's one line nor send the terminal escape
-// sequences. (The conventions of platform/quoted.h, which this library does not link.)
-std::string printable(std::string_view text, std::size_t limit) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  const std::size_t shown = text.size() < limit ? text.size() : limit;
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (shown < text.size()) out += "...";
-  return out;
+// The program's own quoting, so that the reader's messages read as all the others do.
+std::string printable(std::string_view shown, std::size_t limit) {
+  return torvel::text::printable(shown, limit);
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string out(1, '\'');
-  out += printable(text, 40);
-  out += '\'';
-  return out;
+std::string inQuotes(std::string_view shown) {
+  return torvel::text::quoted(shown);
 }
 
 // A file's name as messages show it.

@@ -93,10 +93,12 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
       {"numeric/", "numeric"},
       {"model/", "model numeric"},
       // The computations on real stars use the model and the arithmetic, nothing of the screens.
-      {"observe/", "observe model numeric"},
+      {"observe/", "observe model numeric text"},
+      // The quoting of text in messages needs nothing.
+      {"text/", "text"},
       {"platform/", "platform"},
       {"platform/headless/", "platform output"},
-      {"output/", "output platform"},
+      {"output/", "output platform text"},
       {"screen/", "screen platform numeric"},
       {"display/", "display screen model numeric platform"},
       // A flow header includes no display header; the flow's sources draw through the display.
