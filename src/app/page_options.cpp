@@ -28,6 +28,7 @@ PageParameters parsePageParameters(const std::vector<std::pair<std::string, std:
   PageParameters result;
   PageOptions& options = result.options;
   bool seenKeys = false;
+  bool seenKeysEnd = false;
   bool seenSpeed = false;
   bool seenAspect = false;
   bool seenMute = false;
@@ -67,6 +68,13 @@ PageParameters parsePageParameters(const std::vector<std::pair<std::string, std:
       } else {
         options.script = std::get<platform::KeyScript>(std::move(parsed));
       }
+    } else if (name == "keys-end") {
+      if (!once(seenKeysEnd, name)) continue;
+      if (value == "stop" || value == "live") {
+        options.stopAtScriptEnd = value == "stop";
+      } else {
+        result.problems.push_back("keys-end= is stop or live, got '" + value + "'");
+      }
     } else if (name == "speed") {
       if (!once(seenSpeed, name)) continue;
       if (const auto speed = parseSpeed(value)) {
@@ -93,7 +101,7 @@ PageParameters parsePageParameters(const std::vector<std::pair<std::string, std:
       }
     } else {
       result.problems.push_back("unknown parameter '" + name +
-                                "' (known: set, keys, speed, aspect, mute)");
+                                "' (known: set, keys, keys-end, speed, aspect, mute)");
     }
   }
   return result;

@@ -2,7 +2,9 @@
 // The web page's address parameters: what a page of TORVEL may ask for in its URL.
 //
 //   ?set=NAME=VALUE   a start parameter, as --set (repeatable, applied in order)
-//   ?keys=SCRIPT      a key script, as --keys (for demonstrations and tests)
+//   ?keys=SCRIPT      a key script, as --keys (for demonstrations and tests); when it is
+//                     used up the keyboard takes over
+//   ?keys-end=stop    the run ends with the key script instead, as --keys does
 //   ?speed=N          steps of the main cycle per second, 0 for unpaced (default 60)
 //   ?aspect=1:1       square pixels instead of 4:3
 //   ?mute             no bell (the page's switch can turn it on again)
@@ -31,6 +33,7 @@ inline constexpr std::size_t kMaxPageParameterBytes = 64 * 1024;
 struct PageOptions {
   std::vector<ParameterSetting> settings;
   std::optional<platform::KeyScript> script;
+  bool stopAtScriptEnd = false;
   int speed = 60;
   bool square = false;
   bool mute = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "flow/program.h"
 
+#include <optional>
+
 #include "display/parameter_panel.h"
 #include "display/scene.h"
 #include "flow/main_cycle.h"
@@ -138,15 +140,19 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
 }
 
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
-                      const std::vector<ParameterSetting>& settings, const StopNotice& atStop) {
+                      const std::vector<ParameterSetting>& settings, const StopNotice& atStop,
+                      const RunNotice& atRun) {
   ProgramEnd end;
+  // Outside the try: the notice at an error stop still sees it.
+  std::optional<Simulation> current;
   try {
     showTitleScreen(screen);
-    Simulation sim;
+    Simulation& sim = current.emplace();
     for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.value);
     Scene scene = initialScene(sim.parameters());
     ScreenView view(screen, sim, scene, trace);
     for (;;) {
+      if (atRun) atRun(sim, false);
       const CurvePoint start = sim.previousPoint();
       preparePage(screen, sim.parameters(), scene, start.x, start.y, 0);
       preparePage(screen, sim.parameters(), scene, start.x, start.y, 1);
@@ -167,6 +173,7 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
       // The line could not be drawn; the copy still tells what happened.
     }
     if (atStop) atStop(end.errorLine, error.code());
+    if (atRun && current) atRun(*current, true);
     // A person at the window sees the line before the display goes.
     screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code()));
   } catch (const platform::SessionEnd& sessionEnd) {

@@ -42,12 +42,17 @@ struct ProgramEnd {
 // display may be lost while a box holds the program, and the line must be told by then.
 using StopNotice = std::function<void(const std::string& errorLine, ErrorCode code)>;
 
+// Called whenever a run of the main cycle is about to begin (after the start settings, after
+// every parameter command), with the simulation as it then stands, and once more at an error
+// stop (`stopped`) once the simulation exists.
+using RunNotice = std::function<void(const Simulation& simulation, bool stopped)>;
+
 // Runs the whole program on the screen services; `steps` (when given) receives every step.
 // The settings are applied after the title screen and the defaults, before the first pages
 // are prepared, each exactly as a value typed in the dialogue. Always gives the display back
 // before it returns.
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
                       const std::vector<ParameterSetting>& settings = {},
-                      const StopNotice& atStop = nullptr);
+                      const StopNotice& atStop = nullptr, const RunNotice& atRun = nullptr);
 
 }  // namespace torvel

@@ -34,7 +34,8 @@ Simulation::Simulation() {
 }
 
 void Simulation::apply(int number, Ext value) {
-  applyParameterValue(params_, number, value);
+  const float typed = applyParameterValue(params_, number, value);
+  if (number >= 1 && number <= 7) lastApplied_ = {number, typed, lastApplied_.count + 1};
   restart();
 }
 

@@ -52,6 +52,14 @@ struct StepResult {
   CurvePoint previous;                // the point plotted before this one
 };
 
+// The last value a parameter took through apply(): its number, the value as stored and how
+// many values were applied in all (0 before the first, then number and value are 0).
+struct AppliedValue {
+  int number = 0;
+  float value = 0;
+  long count = 0;
+};
+
 class Simulation {
  public:
   // The defaults and their derived values; the curve starts at its initial point.
@@ -82,6 +90,7 @@ class Simulation {
   const SystemParameters& parameters() const { return params_; }
   const ModelState& model() const { return model_; }
   const CycleCounters& counters() const { return counters_; }
+  const AppliedValue& lastApplied() const { return lastApplied_; }
   CurvePoint previousPoint() const { return previous_; }
   float panel() const { return panel_; }
   float time() const { return time_; }
@@ -97,6 +106,7 @@ class Simulation {
   float panel_ = 0;
   float time_ = 0;
   bool passDue_ = true;
+  AppliedValue lastApplied_;
 };
 
 }  // namespace torvel

@@ -115,10 +115,10 @@ void recomputeDerived(SystemParameters& p) {
       store(widen(p.discArea2) * widen(p.luminosity2) + widen(p.discArea1) * widen(p.luminosity1));
 }
 
-void applyParameterValue(SystemParameters& p, int number, Ext value) {
+float applyParameterValue(SystemParameters& p, int number, Ext value) {
   // The value is stored as typed, a single-precision real like every number, before it is
   // used; the ranges the prompts name are not enforced.
-  if (number < 1 || number > 7) return;
+  if (number < 1 || number > 7) return 0;
   at(kTypedValue[number - 1]);
   const float typed = store(value);
   switch (number) {
@@ -153,6 +153,7 @@ void applyParameterValue(SystemParameters& p, int number, Ext value) {
       p.luminosity1 = typed;
       break;
   }
+  return typed;
 }
 
 void exchangeStarsIfNeeded(SystemParameters& p) {

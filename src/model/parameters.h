@@ -16,8 +16,9 @@ void recomputeDerived(SystemParameters& params);
 
 // Stores a value typed for parameter `number` (1 to 7) as the dialogue does: the value as a
 // single-precision real first, then what follows from it (the angle in radians, the radius in
-// pixels). Any other number changes nothing.
-void applyParameterValue(SystemParameters& params, int number, Ext value);
+// pixels). Any other number changes nothing. Returns the value as stored (0 for another
+// number).
+float applyParameterValue(SystemParameters& params, int number, Ext value);
 
 // Makes the larger star star 1 again when a new radius made star 2 the larger.
 void exchangeStarsIfNeeded(SystemParameters& params);

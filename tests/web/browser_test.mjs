@@ -298,7 +298,7 @@ async function main() {
       // given as ?keys=
       {
         const { page, problems } = await open(browser, base,
-          `?speed=0&keys=${encodeURIComponent(c.keys)}`);
+          `?speed=0&keys-end=stop&keys=${encodeURIComponent(c.keys)}`);
         const status = await page.evaluate(() => window.torvel.ended);
         const diff = differences(await pageOf(page), expected.page);
         check(diff === '' && status === expected.status && problems.length === 0,
@@ -346,7 +346,7 @@ async function main() {
       const options = c.sets.flatMap((v) => ['--set', v]);
       const expected = nativeCapture(c.keys, options);
       const query = '?speed=0&' + c.sets.map((v) => 'set=' + encodeURIComponent(v)).join('&') +
-        '&keys=' + encodeURIComponent(c.keys);
+        '&keys-end=stop&keys=' + encodeURIComponent(c.keys);
       const { page, problems } = await open(browser, base, query);
       const status = await page.evaluate(() => window.torvel.ended);
       const shown = await pageOf(page);
@@ -375,20 +375,20 @@ async function main() {
 
     // The ends shown on the page: what ended, the error line and its sentence, the status.
     const ENDS = [
-      { name: 'a division by zero', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'),
+      { name: 'a division by zero', query: '?speed=0&keys-end=stop&keys=' + encodeURIComponent('{enter}{wait 2}40{enter}'),
         status: 11, texts: ['TORVEL stopped', 'Error 11  at pgm-ctr: 2106 ', 'Division by zero', 'mass ratio of 0'] },
-      { name: 'an overflow', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}11E300{enter}'),
+      { name: 'an overflow', query: '?speed=0&keys-end=stop&keys=' + encodeURIComponent('{enter}{wait 2}11E300{enter}'),
         status: 6, texts: ['TORVEL stopped', 'Error 6  at pgm-ctr: 1401 ', 'Overflow'] },
-      { name: 'an invalid operation', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 2}31.5{enter}'),
+      { name: 'an invalid operation', query: '?speed=0&keys-end=stop&keys=' + encodeURIComponent('{enter}{wait 2}31.5{enter}'),
         status: 5, texts: ['TORVEL stopped', 'Error 5  at pgm-ctr: 2121 ', 'Invalid operation'] },
       { name: 'the closing screen', typed: '{enter}{wait 3}x{enter}', status: 0,
         texts: ['TORVEL has ended', 'closing screen'] },
       { name: 'Ctrl+Break', typed: '{enter}{wait 10}{ctrl-break}{wait 5}1', status: 0,
         texts: ['TORVEL has ended', 'Ctrl+Break'] },
-      { name: 'a used-up key script', query: '?speed=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
+      { name: 'a used-up key script', query: '?speed=0&keys-end=stop&keys=' + encodeURIComponent('{enter}{wait 5}'),
         status: 0, texts: ['The key script has ended'] },
       { name: 'a start parameter the model cannot compute',
-        query: '?speed=0&set=mass-ratio=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
+        query: '?speed=0&keys-end=stop&set=mass-ratio=0&keys=' + encodeURIComponent('{enter}{wait 5}'),
         status: 11, texts: ['TORVEL stopped', 'Error 11  at pgm-ctr: 2106 ', 'Division by zero', 'mass ratio of 0'] },
       { name: 'bad parameters',
         query: '?speed=fast&aspect=2:1&colour=red&set=mass=3&set=inclination&set=radius1=&keys=%7Bwait',
@@ -442,6 +442,161 @@ async function main() {
       const script = await page.evaluate(() => window.torvel.script());
       check(differences(await pageOf(page), nativeCapture(script).page) === '',
         `after Start again the keys reach the program: "${script}"`);
+      await page.close();
+    }
+
+    // The controls beside the screen: a table of value and preset sequences; after each the
+    // program runs afresh past the title with every value so far, and its page equals the
+    // native --set of the page's values, in order.
+    const boxValue = (page, name) => page.$eval(`#value-${name}`, (e) => e.value);
+    async function setBox(page, name, value) {
+      await page.$eval(`#value-${name}`, (e, v) => {
+        e.value = v;
+        e.dispatchEvent(new Event('change'));
+      }, value);
+    }
+    async function tapPreset(page, label) {
+      await page.evaluate((l) => [...document.querySelectorAll('#presets button')]
+        .find((b) => b.textContent === l).click(), label);
+    }
+    // After a change: the new run is on the plot; its prompt 1 brings it to rest.
+    async function onPlotThenPrompt(page) {
+      await page.waitForFunction(() => window.torvel.steps > 20, { polling: 10 });
+      await typeScript(page, '1');
+      await settle(page);
+    }
+    const CONTROLS = [
+      { name: 'one slider', steps: [['inclination', '85']], sets: ['inclination=85'] },
+      { name: 'star 2 made the larger, the stars exchanged', steps: [['radius2', '0.5']],
+        sets: ['radius2=0.5'], shown: { radius1: '0.5', radius2: '0.4' } },
+      { name: 'three values in turn', steps: [['eccentricity', '0.3'], ['periapsis', '45'], ['mass-ratio', '0.2']],
+        sets: ['eccentricity=0.3', 'periapsis=45', 'mass-ratio=0.2'] },
+      { name: 'a preset, then a value', steps: [['preset', 'Total and annular'], ['luminosity1', '0.4']],
+        sets: ['inclination=90', 'radius1=0.3', 'radius2=0.1', 'luminosity1=0.7', 'luminosity1=0.4'] },
+      { name: 'an eccentricity of 1 refused', steps: [['inclination', '80'], ['eccentricity', '1']],
+        sets: ['inclination=80'], refused: 'Eccentricity' },
+    ];
+    for (const preset of ['Equal twins, edge-on', 'Grazing eclipse', 'Eccentric, unequal eclipses',
+      'Contact system', 'HD 23642 as fitted', 'Defaults']) {
+      CONTROLS.push({ name: `the preset ${preset}`, steps: [['preset', preset]] });
+    }
+    for (const c of CONTROLS) {
+      const { page, problems } = await open(browser, base, '?speed=0');
+      for (const [name, value] of c.steps) {
+        if (name === 'preset') await tapPreset(page, value);
+        else await setBox(page, name, value);
+      }
+      await onPlotThenPrompt(page);
+      const settings = await page.evaluate(() => window.torvel.settings());
+      const script = await page.evaluate(() => window.torvel.script());
+      const expected = nativeCapture(script, settings.flatMap((v) => ['--set', v]));
+      const diff = differences(await pageOf(page), expected.page);
+      const refusedText = await page.$eval('#refused', (e) => e.textContent);
+      const shown = {};
+      for (const name of Object.keys(c.shown || {})) shown[name] = await boxValue(page, name);
+      const okSettings = !c.sets || JSON.stringify(settings) === JSON.stringify(c.sets);
+      const okShown = JSON.stringify(shown) === JSON.stringify(c.shown || {});
+      const okRefused = c.refused ? refusedText.includes(c.refused) : refusedText === '';
+      check(diff === '' && okSettings && okShown && okRefused && problems.length === 0 &&
+        withoutWaits(script) === '{enter}1',
+        `controls, ${c.name}: page equals native --set ${settings.join(' ')} of "${script}"` +
+        `${diff ? ' - ' + diff : ''}${okShown ? '' : ' - shown ' + JSON.stringify(shown)}` +
+        `${okRefused ? '' : ' - refused ' + JSON.stringify(refusedText)}`);
+      await page.close();
+    }
+
+    // Touch at phone and tablet sizes: the on-screen keys reach the plot, type a value and
+    // pause; the controls below the screen on the phone, beside it on the tablet.
+    for (const [size, viewport, below] of [['phone', { width: 390, height: 844 }, true],
+      ['tablet', { width: 1024, height: 768 }, false]]) {
+      const { page, problems } = await open(browser, base, '',
+        { ...viewport, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+      const tapKey = async (code) => {
+        const taken = await page.evaluate(() => window.torvel.script().length);
+        await page.tap(`#keys button[data-code="${code}"]`);
+        await page.waitForFunction((n) => window.torvel.script().length > n, { polling: 10 }, taken);
+      };
+      await page.tap('#screen');
+      const focus = await page.evaluate(() => document.activeElement.id);
+      await tapKey('Enter');
+      await page.waitForFunction(() => window.torvel.steps > 10, { polling: 10 });
+      for (const code of ['Digit1', 'Digit8', 'Digit0', 'Enter']) await tapKey(code);
+      await page.waitForFunction(() => window.torvel.steps > 30, { polling: 10 });
+      await page.tap('#pause');
+      await page.waitForFunction(() => window.torvel.paused);
+      const smallest = await page.$$eval('#controls button', (bs) => Math.min(...bs.map((b) =>
+        Math.min(b.getBoundingClientRect().width, b.getBoundingClientRect().height))));
+      const [stage, controls] = await page.evaluate(() => ['stage', 'controls'].map((id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+      }));
+      const placed = below ? controls.top >= stage.bottom - 1 : controls.left >= stage.right - 1;
+      const inclination = await boxValue(page, 'inclination');
+      const script = await page.evaluate(() => window.torvel.script());
+      check(focus === 'screen' && withoutWaits(script) === '{enter}180{enter}' && smallest >= 44 && placed &&
+        inclination === '80' && problems.length === 0,
+        `touch on a ${size}: the tap gives the screen the keyboard (${focus}), "${script}" typed, paused; ` +
+        `buttons at least ${smallest} px; controls ${below ? 'below' : 'beside'} the screen (${placed}); inclination shown ${inclination}`);
+      await page.close();
+    }
+    // The smallest width: the controls fit 360 pixels.
+    {
+      const { page } = await open(browser, base, '', { width: 360, height: 640, isMobile: true, hasTouch: true });
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+      check(wide <= 360, `at 360 pixels wide nothing sticks out (${wide} px)`);
+      await page.close();
+    }
+
+    // Start again after an error stop keeps every value before the one that stopped it; a
+    // copied link gives the same page.
+    {
+      const { page } = await open(browser, base, '?speed=0');
+      await setBox(page, 'inclination', '85');
+      await page.waitForFunction(() => window.torvel.steps > 5, { polling: 10 });
+      await typeScript(page, '2');
+      await typeScript(page, '30{enter}');
+      await page.waitForFunction(() => window.torvel.steps > 40, { polling: 10 });
+      await typeScript(page, '40{enter}');
+      const status = await page.evaluate(() => window.torvel.ended);
+      const typed = await page.evaluate(() => window.torvel.settings());
+      await page.click('#again');
+      await page.waitForFunction(() => document.getElementById('end').hidden &&
+        window.torvel.titleMilliseconds !== undefined);
+      const kept = await page.evaluate(() => window.torvel.settings());
+      await typeScript(page, '{enter}{wait 30}1');
+      await settle(page);
+      const script = await page.evaluate(() => window.torvel.script());
+      const diff = differences(await pageOf(page), nativeCapture(script, kept.flatMap((v) => ['--set', v])).page);
+      check(status === 11 && JSON.stringify(typed) === '["inclination=85","periapsis=30","mass-ratio=0"]' &&
+        JSON.stringify(kept) === '["inclination=85","periapsis=30"]' && diff === '',
+        `Start again after an error keeps the values that worked: ${JSON.stringify(kept)} of ${JSON.stringify(typed)}` +
+        `${diff ? ' - ' + diff : ''}`);
+      await page.click('#copy-link');
+      const link = await page.evaluate(() => location.href);
+      const shown = await pageOf(page);
+      await page.close();
+      const opened = await open(browser, '', link);
+      await typeScript(opened.page, withoutWaits(script).replace('{enter}', '{enter}{wait 30}'));
+      await settle(opened.page);
+      const again = await opened.page.evaluate(() => window.torvel.script());
+      const linkDiff = differences(await pageOf(opened.page),
+        nativeCapture(again, kept.flatMap((v) => ['--set', v])).page);
+      check(link.includes('set=inclination%3D85&set=periapsis%3D30') && linkDiff === '' && shown.length > 0,
+        `a copied link (${link.slice(link.indexOf('?'))}) reproduces the page${linkDiff ? ' - ' + linkDiff : ''}`);
+      await opened.page.close();
+    }
+
+    // A demonstration link stays a live program: the keys take over after ?keys=.
+    {
+      // (the title's Enter comes from the script: the page never waits there itself)
+      const page = await browser.newPage();
+      await page.goto(base + '?keys=' + encodeURIComponent('{enter}{wait 20}'), { waitUntil: 'load' });
+      await page.waitForFunction(() => window.torvel.steps > 40, { polling: 10 });
+      await typeScript(page, '1');
+      await settle(page);
+      const over = await page.$eval('#end', (e) => !e.hidden);
+      const script = await page.evaluate(() => window.torvel.script());
+      check(!over && script.endsWith('1'), `after ?keys= the keyboard takes over: "${script}", ended ${over}`);
       await page.close();
     }
 
@@ -525,7 +680,8 @@ async function main() {
     {
       const { page } = await open(browser, base, '', { width: 900, height: 700 });
       const size = () => page.evaluate(() => [document.getElementById('screen').width,
-        document.getElementById('screen').height, Boolean(document.fullscreenElement)]);
+        document.getElementById('screen').height, Boolean(document.fullscreenElement),
+        document.getElementById('stage').clientWidth, document.getElementById('stage').clientHeight]);
       const before = await size();
       await page.click('#fullscreen');
       await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
@@ -547,9 +703,9 @@ async function main() {
       const after = await size();
       // Alt+Enter is no key of the program: the title still waits, with nothing typed.
       const script = await page.evaluate(() => window.torvel.script());
-      const header = await page.$eval('#bar', (e) => e.getBoundingClientRect().height);
-      check(focusAfterButton === 'screen' && script === '' && before[0] === 900 && after[0] === 700 &&
-        Math.abs(after[1] - (500 - header)) <= 1,
+      // The canvas fills its place: beside the controls at 900 x 700, above them at 700 x 500.
+      check(focusAfterButton === 'screen' && script === '' && before[0] === before[3] &&
+        before[1] === before[4] && after[0] === after[3] && after[1] === after[4] && after[0] === 700,
         `full screen on the button and Alt+Enter, the keyboard stays on the canvas (${focusAfterButton}), ` +
         `no key reaches the program ("${script}"); the canvas ${before.slice(0, 2).join('x')}, then ${after.slice(0, 2).join('x')}`);
       await page.close();
@@ -586,7 +742,7 @@ async function main() {
       figures.loadToTitleMs = await page.evaluate(() => window.torvel.titleMilliseconds);
       await page.close();
       const steps = 6000;
-      const run = await open(browser, base, `?speed=0&keys=${encodeURIComponent(`{enter}{wait ${steps}}`)}`);
+      const run = await open(browser, base, `?speed=0&keys-end=stop&keys=${encodeURIComponent(`{enter}{wait ${steps}}`)}`);
       await run.page.evaluate(() => window.torvel.ended);
       const ms = await run.page.evaluate(() => window.torvel.runMilliseconds);
       figures.unpacedStepsPerSecond = Math.round(steps / (ms / 1000));

@@ -35,7 +35,28 @@ EM_JS(void, torvel_js_ended,
                                 UTF8ToString(how));
       });
 
+// The parameters as they stand when a run of the main cycle begins: the seven values as the
+// panel shows them (the radii in pixels, with the semimajor axis), and the last value applied
+// (its number, the value as stored, and the count of values applied so far).
+EM_JS(void, torvel_js_values,
+      (double inclination, double periapsis, double eccentricity, double massRatio, double radius1,
+       double radius2, double luminosity1, double axis, int number, double value, int count,
+       int stopped),
+      {
+        Module.torvelHost.values(
+            [ inclination, periapsis, eccentricity, massRatio, radius1, radius2, luminosity1 ],
+            axis, number, value, count, stopped != 0);
+      });
+
 namespace {
+
+void tellValues(const torvel::Simulation& simulation, bool stopped) {
+  const torvel::SystemParameters& p = simulation.parameters();
+  const torvel::AppliedValue& last = simulation.lastApplied();
+  torvel_js_values(p.inclinationDeg, p.periapsisDeg, p.eccentricity, p.massRatio, p.radius1,
+                   p.radius2, p.luminosity1, p.semimajorAxis, last.number, last.value,
+                   static_cast<int>(last.count), stopped ? 1 : 0);
+}
 
 std::string parameterText(int i) {
   std::string text(static_cast<std::size_t>(torvel_js_parameter_size(i)), '\0');
@@ -76,10 +97,12 @@ int main() {
     auto front = std::make_unique<platform::ScriptedPlatform>(options.script, std::nullopt,
                                                               std::move(backend));
     scripted = front.get();
+    // A demonstration's script hands the program over to the person when it is used up.
+    if (!options.stopAtScriptEnd) front->handOverAtEnd();
     backend = std::move(front);
   }
   auto screen = std::make_unique<screen::ScreenServices>(*backend);
-  const ProgramEnd end = runProgram(*screen, nullptr, options.settings);
+  const ProgramEnd end = runProgram(*screen, nullptr, options.settings, nullptr, tellValues);
   const bool errorStop = !end.errorLine.empty();
   const char* how = errorStop                                  ? "error"
                     : scripted != nullptr && scripted->ended() ? "script"

@@ -85,6 +85,7 @@ std::optional<Key> ScriptedPlatform::pollKey() {
     if (--waitLeft_ == 0) ++next_;
     if (next_ < script_.size()) return std::nullopt;
   }
+  if (handedOver()) return std::nullopt;  // this step's look at the display came first
   endRun();
 }
 
@@ -99,7 +100,10 @@ Key ScriptedPlatform::waitKey() {
     ++next_;
     typeAhead();
   }
-  if (queue_.empty()) endRun();
+  if (queue_.empty()) {
+    if (handedOver()) return display_->waitKey();
+    endRun();
+  }
   const Key key = queue_.front();
   queue_.pop_front();
   return key;
@@ -108,6 +112,12 @@ Key ScriptedPlatform::waitKey() {
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
 void ScriptedPlatform::checkInterrupts() {
   if (const int signal = takeEndingSignal(); signal != 0) throw SessionEnd{128 + signal};
+}
+
+bool ScriptedPlatform::handedOver() {
+  if (!handOver_) return false;
+  keysFromDisplay_ = true;
+  return true;
 }
 
 void ScriptedPlatform::endRun() {

@@ -41,6 +41,10 @@ class ScriptedPlatform : public Platform {
   ScriptedPlatform(std::optional<KeyScript> script, std::optional<CaptureRequest> capture,
                    std::unique_ptr<Platform> display);
 
+  // When the script is used up, the display's keys drive the run from then on instead of the
+  // end of the session (only in front of a display).
+  void handOverAtEnd() { handOver_ = display_ != nullptr; }
+
   void open(const PageSet& pages) override;
   // The oldest queued key, or none; a poll during a wait uses up one of its polls. Throws
   // SessionEnd{0} when the script is used up and the queue is empty.
@@ -75,6 +79,8 @@ class ScriptedPlatform : public Platform {
  private:
   void typeAhead();
   [[noreturn]] void endRun();
+  // The script is used up: true when the display's keys take over.
+  bool handedOver();
   static void checkInterrupts();
 
   std::unique_ptr<Platform> display_;
@@ -88,6 +94,7 @@ class ScriptedPlatform : public Platform {
   const PageSet* pages_ = nullptr;
   int beeps_ = 0;
   bool ended_ = false;
+  bool handOver_ = false;
   bool closed_ = false;
   bool captured_ = false;
 };

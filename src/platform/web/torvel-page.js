@@ -39,6 +39,11 @@
   // The address parameters as name/value pairs, decoded, in order.
   const args = [];
   for (const [name, value] of new URLSearchParams(location.search)) args.push(name, value);
+  // What the controls keep of the address: everything but the start values and the key script.
+  const kept = [];
+  for (let i = 0; i + 1 < args.length; i += 2) {
+    if (!['set', 'keys', 'keys-end'].includes(args[i])) kept.push(args[i], args[i + 1]);
+  }
 
   let square = false;
   let run = null;  // the program now running, or the last one
@@ -55,6 +60,8 @@
     get titleMilliseconds() { return run ? run.titleMilliseconds : undefined; },
     get runMilliseconds() { return run ? run.runMilliseconds : undefined; },
     get paused() { return run ? Boolean(run.isPaused) : false; },
+    // The start values that make the page's system, in order, as NAME=VALUE (--set's form).
+    settings() { return run ? run.settings.slice() : []; },
   };
   window.torvel = torvel;
 
@@ -124,6 +131,8 @@
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   stage.addEventListener('mousedown', () => setTimeout(() => canvas.focus(), 0));
+  // A tap on the screen gives it the keyboard, as a click does.
+  stage.addEventListener('pointerdown', () => setTimeout(() => canvas.focus(), 0));
 
   // The bell: a square wave, as the window's, started afresh by every bell.
   let audio = null;
@@ -164,6 +173,131 @@
     return '{code ' + code + '}';
   }
 
+  // ---- the controls beside the screen
+  // The seven parameters in the order of their numbers, with the range the prompts name.
+  const PARAMETERS = [
+    { name: 'inclination', label: 'Inclination', unit: 'degrees', min: 0, max: 90, step: 0.1,
+      refuse: (v) => (Math.abs(v) > 360 ? 'an angle from -360 to 360 degrees' : '') },
+    { name: 'periapsis', label: 'Periapsis angle', unit: 'degrees', min: 0, max: 360, step: 1,
+      refuse: (v) => (Math.abs(v) > 360 ? 'an angle from -360 to 360 degrees' : '') },
+    { name: 'eccentricity', label: 'Eccentricity e', unit: '0 < e < 1', min: 0, max: 0.95, step: 0.01,
+      refuse: (v) => (v < 0 || v >= 1 ? 'from 0 to less than 1: at 1 or more the orbit is no ellipse' : '') },
+    { name: 'mass-ratio', label: 'Mass ratio Q = M2/M1', unit: '0 < Q < 1', min: 0.01, max: 1, step: 0.01,
+      refuse: (v) => (v <= 0 || v > 100 ? 'more than 0 (and at most 100): a mass ratio of 0 cannot be computed' : '') },
+    { name: 'radius1', label: 'Radius of star 1 RS1', unit: 'of the semimajor axis, 0 < RS1 < 1', min: 0.01, max: 0.99, step: 0.01,
+      refuse: (v) => (v <= 0 || v >= 1 ? 'a fraction of the semimajor axis, more than 0 and less than 1' : '') },
+    { name: 'radius2', label: 'Radius of star 2 RS2', unit: 'of the semimajor axis, 0 < RS2 < 1', min: 0.01, max: 0.99, step: 0.01,
+      refuse: (v) => (v <= 0 || v >= 1 ? 'a fraction of the semimajor axis, more than 0 and less than 1' : '') },
+    { name: 'luminosity1', label: 'Luminosity of star 1 L1', unit: 'share of the light, 0 < L1 < 1 (L2 = 1 - L1)', min: 0, max: 1, step: 0.01,
+      refuse: (v) => (v < 0 || v > 1 ? 'a share of the light from 0 to 1' : '') },
+  ];
+  // One tap each: a system's start values (the program's defaults have none).
+  const PRESETS = [
+    { label: 'Defaults', settings: [] },
+    { label: 'Equal twins, edge-on', settings: ['inclination=90', 'radius1=0.2', 'radius2=0.2',
+      'luminosity1=0.5', 'mass-ratio=1'] },
+    { label: 'Grazing eclipse', settings: ['radius1=0.15', 'radius2=0.1', 'inclination=76'] },
+    { label: 'Total and annular', settings: ['inclination=90', 'radius1=0.3', 'radius2=0.1',
+      'luminosity1=0.7'] },
+    { label: 'Eccentric, unequal eclipses', settings: ['eccentricity=0.4', 'periapsis=60',
+      'inclination=88', 'radius1=0.2', 'radius2=0.15'] },
+    { label: 'Contact system', settings: ['radius1=0.55', 'radius2=0.45', 'inclination=80',
+      'luminosity1=0.6'] },
+    { label: 'HD 23642 as fitted', settings: ['inclination=79.3004739', 'periapsis=0',
+      'eccentricity=0', 'radius1=0.167241163', 'radius2=0.0940481702', 'luminosity1=0.706219001'] },
+  ];
+  const form = document.getElementById('parameters');
+  const refused = document.getElementById('refused');
+  const rows = PARAMETERS.map((p, i) => {
+    const row = document.createElement('div');
+    row.className = 'parameter';
+    const id = 'value-' + p.name;
+    row.innerHTML = `<label for="${id}">${i + 1}. ${p.label} (${p.unit})</label>` +
+      `<input type="range" min="${p.min}" max="${p.max}" step="${p.step}" aria-label="${p.label}">` +
+      `<input type="number" id="${id}" step="any" inputmode="decimal" name="${p.name}">`;
+    form.appendChild(row);
+    const [slider, box] = row.querySelectorAll('input');
+    slider.addEventListener('input', () => { box.value = slider.value; });
+    slider.addEventListener('change', () => change(p, slider.value));
+    box.addEventListener('change', () => change(p, box.value));
+    return { slider, box };
+  });
+  form.addEventListener('submit', (e) => e.preventDefault());
+  let lastShown = null;
+  function showValues(values) {
+    lastShown = values;
+    values.forEach((v, i) => {
+      const text = String(Number(v.toPrecision(6)));
+      rows[i].box.value = text;
+      rows[i].slider.value = text;
+    });
+  }
+  // A value from the controls: refused with a sentence when the model cannot compute it, else
+  // one more start value, and the program afresh from it past the title.
+  function change(p, text) {
+    const trimmed = String(text).trim();
+    const v = Number(trimmed);
+    const problem = trimmed === '' || !Number.isFinite(v) ? 'a number' : p.refuse(v);
+    if (problem) {
+      refused.textContent = `${p.label}: "${trimmed}" cannot be used; it needs ${problem}.`;
+      if (lastShown) showValues(lastShown);
+      return;
+    }
+    startWith((run ? run.settings.slice(0, run.worked ?? run.settings.length) : []).concat(p.name + '=' + trimmed));
+  }
+  function startWith(settings) { start(withSettings(settings), true); }
+  for (const preset of PRESETS) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = preset.label;
+    button.addEventListener('click', () => startWith(preset.settings));
+    document.getElementById('presets').appendChild(button);
+  }
+  // The shortest decimal that a single-precision value reads back as.
+  function shortestSingle(value) {
+    for (let digits = 1; digits < 9; ++digits) {
+      const text = String(Number(value.toPrecision(digits)));
+      if (Math.fround(Number(text)) === value) return text;
+    }
+    return String(Number(value.toPrecision(9)));
+  }
+  function keyEvent(kind, code, key, ctrl = 0) {
+    return { kind, code, key, shift: 0, ctrl, alt: 0, altGraph: 0, numLock: 0 };
+  }
+  // A key pressed and let go, for the program, as the keyboard's would be.
+  function press(code, key, ctrl = 0) {
+    if (!run || run.over) return;
+    run.events.push(keyEvent(1, code, key, ctrl), keyEvent(3, code, key));
+    run.wake();
+  }
+
+  // On-screen keys: what a phone or a Chromebook lacks.
+  const KEYS = [];
+  for (let d = 0; d <= 9; ++d) KEYS.push([String(d), 'Digit' + d, String(d)]);
+  KEYS.push(['.', 'Period', '.'], ['-', 'Minus', '-'], ['x', 'KeyX', 'x'],
+    ['Backspace', 'Backspace', 'Backspace'], ['Esc', 'Escape', 'Escape'], ['Enter', 'Enter', 'Enter']);
+  for (const [label, code, key] of KEYS) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.dataset.code = code;
+    button.addEventListener('click', () => { press(code, key); canvas.focus(); });
+    document.getElementById('keys').appendChild(button);
+  }
+  document.getElementById('pause').addEventListener('click', () => { press('Pause', 'Pause'); canvas.focus(); });
+  document.getElementById('picture').addEventListener('click', () => { press('F5', 'F5', 1); canvas.focus(); });
+  // The link of this system: the address with the values that make it.
+  document.getElementById('copy-link').addEventListener('click', () => {
+    const query = new URLSearchParams();
+    const list = withSettings(run ? run.settings.slice(0, run.worked ?? run.settings.length) : []);
+    for (let i = 0; i + 1 < list.length; i += 2) query.append(list[i], list[i + 1]);
+    const text = query.toString();
+    history.replaceState(null, '', location.pathname + (text ? '?' + text : ''));
+    if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
+    statusLine.textContent = 'The link is in the address';
+    canvas.focus();
+  });
+
   function Run() {
     this.steps = 0;
     this.script = [];
@@ -175,6 +309,8 @@
     this.over = false;
     this.module = null;
     this.ended = new Promise((resolve) => { this.resolveEnded = resolve; });
+    this.settings = [];  // the values applied in this run so far, as NAME=VALUE
+    this.given = 0;      // how many of them were given at the start
   }
   Run.prototype.shownBytes = function () {
     if (!this.pages || !this.module) return null;
@@ -218,7 +354,7 @@
       },
       problems(text) {
         self.finish(2, 'The address has parameters TORVEL cannot use', text.trimEnd(),
-          'Known: set=NAME=VALUE, keys=SCRIPT, speed=N, aspect=4:3 or 1:1, mute. ' +
+          'Known: set=NAME=VALUE, keys=SCRIPT, keys-end=stop, speed=N, aspect=4:3 or 1:1, mute. ' +
           'Start again runs without them.');
         self.dropParameters = true;
       },
@@ -238,6 +374,15 @@
           showPage(self.last);
         }
         self.pages = null;
+      },
+      // The values as a run of the main cycle begins (or at an error stop); a value typed in the dialogue joins the
+      // run's settings, written as the shortest decimal that gives the same stored value.
+      values(shown, axis, number, value, count, stopped) {
+        if (count > self.settings.length && number >= 1 && number <= 7) {
+          self.settings.push(PARAMETERS[number - 1].name + '=' + shortestSingle(value));
+        }
+        if (!stopped) self.worked = self.settings.length;
+        showValues(shown.map((v, i) => (i === 4 || i === 5 ? v / axis : v)));
       },
       beep,
       toggleFullscreen,
@@ -291,6 +436,7 @@
       },
       ended(status, errorLine, explanation, how) {
         if (how === 'error') {
+          self.errorStop = true;
           self.finish(status, 'TORVEL stopped', errorLine, explanation);
         } else if (how === 'script') {
           self.finish(status, 'The key script has ended',
@@ -323,11 +469,18 @@
     run.wake();
   });
 
-  function start(parameters) {
+  // `enter`: the title is passed at once, as if Enter had been typed.
+  function start(parameters, enter = false) {
     endPanel.hidden = true;
+    refused.textContent = '';
     statusLine.textContent = 'Loading…';
     const current = new Run();
     current.parameters = parameters;
+    for (let i = 0; i + 1 < parameters.length; i += 2) {
+      if (parameters[i] === 'set') current.settings.push(parameters[i + 1]);
+    }
+    current.given = current.settings.length;
+    if (enter) current.events.push(keyEvent(1, 'Enter', 'Enter'), keyEvent(3, 'Enter', 'Enter'));
     run = current;
     torvel.ended = current.ended;
     // The canvas takes the keyboard at once: keys typed while the program loads wait for it.
@@ -349,9 +502,21 @@
     });
   }
 
+  // The program afresh with the address's other parameters and these start values.
+  const withSettings = (settings) => kept.concat(...settings.map((v) => ['set', v]));
+
+  // Start again: the same values, and after an error stop every one before the one that
+  // stopped it.
   document.getElementById('again').addEventListener('click', () => {
-    start(run && run.dropParameters ? [] : args);
+    if (!run || run.dropParameters) {
+      start([]);
+      return;
+    }
+    const keep = run.errorStop ? Math.max(run.given, run.settings.length - 1) : run.settings.length;
+    start(keep === run.given && run.settings.length === run.given ? run.parameters
+      : withSettings(run.settings.slice(0, keep)));
   });
+
   fitCanvas();
   start(args);
 })();
