@@ -96,7 +96,8 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramDeclaration
 
 void declareWindowOptions(CLI::App& app, ProgramOptions& run, ProgramDeclarations& declared) {
   programOption(declared, app.add_option("--scale", run.scale,
-                                         "Starting window size: the page this many times over")
+                                         "Starting window size: the page this many times over "
+                                         "(default: the largest that fits the screen)")
                               ->check(CLI::Range(1, 16))
                               ->type_name("N"));
   programOption(declared, app.add_option("--aspect", run.aspect,

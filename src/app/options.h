@@ -27,7 +27,7 @@ struct ProgramOptions {
   std::string pictureAspect;  // empty: each output's own default; else "4:3" or "1:1"
   std::string pictureDir;     // empty: the current folder, checked only when a key writes there
   // The window.
-  int scale = 2;
+  int scale = 0;               // 0: the largest that fits the screen
   std::string aspect = "4:3";  // or "1:1"
   bool fullscreen = false;
   int speed = 60;

@@ -1140,3 +1140,136 @@ TEST(WindowWithoutDisplay, SaysSoNamingHeadlessAndEndsWithStatusTwo) {
 }
 
 }  // namespace
+
+// The environment with DISPLAY set to `display`.
+std::vector<std::string> environmentWithDisplay(const std::string& display) {
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) != 0) variables.push_back(v);
+  }
+  variables.push_back("DISPLAY=" + display);
+  return variables;
+}
+
+// Where a window is on the screen: its client area, and the frame the window manager drew.
+struct Placement {
+  int x = 0, y = 0, w = 0, h = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool framed = false;
+};
+
+// Runs one of the X tools on `env`; its output when it ends well, else none.
+std::optional<std::string> toolOutput(const std::vector<std::string>& argv, char** env,
+                                      const std::string& folder) {
+  Child child(argv, folder + "/tool.out", folder + "/tool.err", env);
+  const auto end = child.waitFor(kToolLimit);
+  if (!end || end->status != 0) return std::nullopt;
+  return slurp(folder + "/tool.out");
+}
+
+std::optional<Placement> placementOf(const std::string& window, char** env,
+                                     const std::string& folder) {
+  const auto info = toolOutput({"xwininfo", "-id", window}, env, folder);
+  const auto frame = toolOutput({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, env, folder);
+  if (!info || !frame) return std::nullopt;
+  Placement p;
+  std::smatch m;
+  auto number = [&](const char* label, int& into) {
+    if (!std::regex_search(*info, m, std::regex(std::string(label) + ":\\s*(-?\\d+)")))
+      return false;
+    into = std::stoi(m[1]);
+    return true;
+  };
+  if (!number("Absolute upper-left X", p.x) || !number("Absolute upper-left Y", p.y) ||
+      !number("Width", p.w) || !number("Height", p.h))
+    return std::nullopt;
+  if (std::regex_search(*frame, m, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) {
+    p.left = std::stoi(m[1]);
+    p.right = std::stoi(m[2]);
+    p.top = std::stoi(m[3]);
+    p.bottom = std::stoi(m[4]);
+    p.framed = true;
+  }
+  return p;
+}
+
+// On a desktop with a window manager the window starts at the largest whole scale that fits
+// the screen with its frame, and wholly on it; --scale still sets the size.
+TEST(WindowOnADesktop, StartsAtTheLargestScaleThatFitsWhollyOnTheScreen) {
+#ifndef TORVEL_HAVE_SDL
+  GTEST_SKIP() << "this build has no window";
+#endif
+  for (const char* program : {"Xvfb", "openbox", "xwininfo", "xprop", "xdotool"}) {
+    if (resolve(program).find('/') == std::string::npos) {
+      GTEST_SKIP() << program << " is not installed (scripts/deps.sh --test installs it)";
+    }
+  }
+  std::string pattern = ::testing::TempDir() + "torvel_window_desktop_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  struct Case {
+    int width, height;
+    std::vector<std::string> options;
+    int clientW, clientH;
+  };
+  const std::vector<Case> cases = {
+      {1366, 768, {}, 640, 480},
+      {1920, 1080, {}, 1280, 960},
+      {1920, 1080, {"--aspect", "1:1"}, 1280, 700},
+      {1366, 768, {"--scale", "2", "--aspect", "1:1"}, 1280, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                 (c.options.empty() ? "" : c.options[0] + " " + c.options[1]));
+    // A server of its own at this size; it writes its display number when it is ready.
+    Child server({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                  std::to_string(c.width) + "x" + std::to_string(c.height) + "x24"},
+                 dir + "/xvfb.out", dir + "/xvfb.err");
+    auto deadline = Clock::now() + kAppearLimit;
+    std::string number;
+    while (server.running() && Clock::now() < deadline &&
+           (number = slurp(dir + "/xvfb.out")).find('\n') == std::string::npos)
+      std::this_thread::sleep_for(kPollInterval);
+    ASSERT_NE(number.find('\n'), std::string::npos) << slurp(dir + "/xvfb.err");
+    auto variables = environmentWithDisplay(":" + number.substr(0, number.find('\n')));
+    std::vector<char*> env;
+    for (auto& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
+
+    Child manager({"openbox"}, dir + "/wm.out", dir + "/wm.err", env.data());
+    deadline = Clock::now() + kAppearLimit;
+    bool managed = false;
+    while (!managed && manager.running() && Clock::now() < deadline) {
+      const auto root = toolOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env.data(), dir);
+      managed = root && root->find("window id") != std::string::npos;
+      if (!managed) std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(managed) << slurp(dir + "/wm.err");
+
+    std::vector<std::string> argv{TORVEL_BINARY, "--mute"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    Child window(argv, dir + "/window.out", dir + "/window.err", env.data());
+    std::optional<Placement> seen;
+    bool placed = false;
+    deadline = Clock::now() + kAppearLimit;
+    while (!placed && window.running() && Clock::now() < deadline) {
+      const auto id = toolOutput({"xdotool", "search", "--onlyvisible", "--all", "--pid",
+                                  std::to_string(window.pid()), "--name", "^TORVEL$"},
+                                 env.data(), dir);
+      if (id && !id->empty()) seen = placementOf(id->substr(0, id->find('\n')), env.data(), dir);
+      placed = seen && seen->framed && seen->w == c.clientW && seen->h == c.clientH &&
+               seen->x - seen->left >= 0 && seen->y - seen->top >= 0 &&
+               seen->x + seen->w + seen->right <= c.width &&
+               seen->y + seen->h + seen->bottom <= c.height;
+      if (!placed) std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(seen.has_value()) << "no window appeared: " << slurp(dir + "/window.err");
+    EXPECT_TRUE(placed) << "the window is " << seen->w << " x " << seen->h << " at (" << seen->x
+                        << ", " << seen->y << ") in a frame of " << seen->left << ", "
+                        << seen->right << ", " << seen->top << ", " << seen->bottom
+                        << (seen->framed ? "" : " (none named)") << "; wanted " << c.clientW
+                        << " x " << c.clientH << " wholly on the screen";
+  }
+  std::filesystem::remove_all(dir);
+}

@@ -36,6 +36,11 @@ void setTitle(SDL_Window* window, const std::string& title) {
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// The frame assumed before the window system names it: a title bar and thin borders.
+constexpr Borders kUsualBorders{32, 4, 4, 4};
+// How long after the window is shown a frame named by the window manager still places it again.
+constexpr auto kFrameWait = std::chrono::seconds(2);
+
 // The longest line of the error stop's box, in characters.
 constexpr std::size_t kStopLineLength = 60;
 
@@ -87,7 +92,7 @@ bool WindowPlatform::init(std::string* error) {
     close();
     return false;
   };
-  if (options_.scale < 1) return fail("torvel: the window scale must be at least 1");
+  if (options_.scale < 0) return fail("torvel: the window scale must be at least 1");
   if (options_.speed < 0) return fail("torvel: the speed must be 0 or more");
 
   // The program handles the ending signals itself (SignalWatch).
@@ -120,11 +125,12 @@ bool WindowPlatform::init(std::string* error) {
     return fail("torvel: no display available (set DISPLAY, or use --headless)");
   }
 
-  const Size size = windowSize(options_.scale, options_.aspect);
+  // The frame is known only once the window is on the screen: until then a usual one is
+  // assumed, and open() places the window again by the frame it has.
+  const Rect start = startingPlace(kUsualBorders);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("TORVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, flags);
+  window_ = SDL_CreateWindow("TORVEL", start.x, start.y, start.w, start.h, flags);
   if (window_ == nullptr) {
     return fail(std::string("torvel: cannot open a window (") + SDL_GetError() +
                 "); use --headless to run without one");
@@ -146,9 +152,50 @@ bool WindowPlatform::init(std::string* error) {
   return true;
 }
 
+Rect WindowPlatform::startingPlace(Borders borders) const {
+  SDL_Rect usable{};
+  const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+    const Size size = windowSize(std::max(1, options_.scale), options_.aspect);
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+            size.w, size.h};
+  }
+  const Rect area{usable.x, usable.y, usable.w, usable.h};
+  const int scale =
+      options_.scale > 0 ? options_.scale : fittingScale(area, borders, options_.aspect);
+  return placement(area, windowSize(scale, options_.aspect), borders);
+}
+
+void WindowPlatform::placeByFrame() {
+  if (!framePending_) return;
+  if (fullscreen_ || Clock::now() >= frameDeadline_) {
+    framePending_ = false;
+    return;
+  }
+  Borders borders;
+  if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0) {
+    framePending_ = false;  // the window system does not tell: the window stays where it is
+    return;
+  }
+  if (borders == Borders{}) return;  // not yet named (or no window manager)
+  framePending_ = false;
+  if (borders == kUsualBorders) return;
+  const Rect place = startingPlace(borders);
+  if (place.x == static_cast<int>(SDL_WINDOWPOS_CENTERED)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != place.w || h != place.h) SDL_SetWindowSize(window_, place.w, place.h);
+  SDL_SetWindowPosition(window_, place.x, place.y);
+}
+
 void WindowPlatform::open(const PageSet& pages) {
   pages_ = &pages;
   SDL_ShowWindow(window_);
+  framePending_ = true;
+  frameDeadline_ = Clock::now() + kFrameWait;
+  SDL_PumpEvents();
+  placeByFrame();
   SDL_RaiseWindow(window_);
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
@@ -290,6 +337,7 @@ Frame WindowPlatform::captureFrame() {
 void WindowPlatform::pumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
+  placeByFrame();
   settleAudio();
   if (paused_) holdWhilePaused();
 }

@@ -84,6 +84,13 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   explicit WindowPlatform(const WindowOptions& options);
   bool init(std::string* error);
 
+  // The window's first place and size for a frame of these borders: the scale asked for, or
+  // the largest that fits the usable area of the screen; the window wholly on the screen.
+  Rect startingPlace(Borders borders) const;
+  // For a while after the window is shown: placed again by the frame the window manager gives
+  // it, once it is named.
+  void placeByFrame();
+
   void pumpEvents();
   void handle(const SDL_Event& event);
   // The key actions (platform/key_actions.h).
@@ -127,6 +134,8 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   bool fullscreen_ = false;
   bool closeRequested_ = false;
   bool paused_ = false;
+  bool framePending_ = false;  // the window waits for its frame to be named
+  Clock::time_point frameDeadline_{};
   bool recording_ = false;  // as the title last said
 
   StepPacer pacer_;
