@@ -63,15 +63,16 @@ int finishOutputs(int status, const platform::Recorder& recorder, const Backend&
   return status;
 }
 
-// Runs the program on the screen; the status is its own, and after an error stop its line and
-// what it means are told.
-int runOnScreen(screen::ScreenServices& screen, TraceFile& trace,
+// Runs the program on the platform, anew as often as the person chooses at an error stop; the
+// status is the last run's own, and after every error stop its line and what it means are told.
+int runOnScreen(platform::Platform& platform, TraceFile& trace,
                 const std::vector<ParameterSetting>& settings) {
-  const ProgramEnd end = runProgram(screen, trace.isOpen() ? &trace : nullptr, settings);
-  if (!end.errorLine.empty()) {
-    std::cerr << end.errorLine << "\n"
-              << screen::errorExplanation(static_cast<ErrorCode>(end.status)) << "\n";
-  }
+  const ProgramEnd end =
+      runSession(platform, trace.isOpen() ? &trace : nullptr, settings, [](const ProgramEnd& run) {
+        if (run.errorLine.empty()) return;
+        std::cerr << run.errorLine << "\n"
+                  << screen::errorExplanation(static_cast<ErrorCode>(run.status)) << "\n";
+      });
   return end.status;
 }
 
@@ -100,9 +101,7 @@ int runProgramSession(const ProgramOptions& options) {
     tellRecordingProblems(recorder);
     if (auto problem = trace.finish()) tell(*problem);
   });
-  // The screen stays until the end, as the pages the backends were shown are its own.
-  auto screen = std::make_unique<screen::ScreenServices>(*backend.platform);
-  const int status = runOnScreen(*screen, trace, options.settings);
+  const int status = runOnScreen(*backend.platform, trace, options.settings);
   return finishOutputs(status, recorder, backend, trace);
 }
 

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "flow/program.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "display/parameter_panel.h"
 #include "display/scene.h"
+#include "flow/curve.h"
 #include "flow/main_cycle.h"
 #include "flow/screen_view.h"
 #include "platform/platform.h"
@@ -140,9 +145,11 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
                       const std::vector<ParameterSetting>& settings) {
   ProgramEnd end;
+  std::vector<ParameterSetting> applied;
   try {
     showTitleScreen(screen);
     Simulation sim;
+    sim.noteValues(&applied);
     for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.value);
     Scene scene = initialScene(sim.parameters());
     ScreenView view(screen, sim, scene, trace);
@@ -167,12 +174,77 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
       // The line could not be drawn; the copy still tells what happened.
     }
     // A person at the window sees the line before the display goes.
-    screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code()));
+    end.applied = std::move(applied);
+    end.startAgain =
+        screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code())) ==
+        platform::StopChoice::startAgain;
   } catch (const platform::SessionEnd& sessionEnd) {
     end.status = sessionEnd.status;
   }
   screen.surface.closeScreen();
   return end;
+}
+
+std::vector<ParameterSetting> settingsThatWorked(const std::vector<ParameterSetting>& applied) {
+  for (std::size_t count = 1; count <= applied.size(); ++count) {
+    if (!computes({applied.begin(), applied.begin() + static_cast<std::ptrdiff_t>(count)})) {
+      return {applied.begin(), applied.begin() + static_cast<std::ptrdiff_t>(count - 1)};
+    }
+  }
+  if (applied.empty()) return {};
+  return {applied.begin(), applied.end() - 1};
+}
+
+namespace {
+
+// The display in front of the backend for the runs of a session: it stays open from one run
+// to the next when the person chose to start again, and is given back after the last.
+class HeldDisplay final : public platform::Platform {
+ public:
+  explicit HeldDisplay(platform::Platform& inner) : inner_(inner) {}
+  void open(const platform::PageSet& pages) override {
+    inner_.setStopFlag(stopFlag());
+    inner_.open(pages);
+  }
+  void refresh() override { inner_.refresh(); }
+  std::optional<platform::Key> pollKey() override { return inner_.pollKey(); }
+  platform::Key waitKey() override { return inner_.waitKey(); }
+  void discardKeys() override { inner_.discardKeys(); }
+  void beep() override { inner_.beep(); }
+  platform::StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
+    const platform::StopChoice choice = inner_.showStop(errorLine, explanation);
+    holdOnClose_ = choice == platform::StopChoice::startAgain;
+    return choice;
+  }
+  void close() override {
+    if (std::exchange(holdOnClose_, false) || std::exchange(closed_, true)) return;
+    inner_.close();
+  }
+
+ private:
+  platform::Platform& inner_;
+  bool holdOnClose_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+ProgramEnd runSession(platform::Platform& platform, StepSink* steps,
+                      std::vector<ParameterSetting> settings,
+                      const std::function<void(const ProgramEnd&)>& ended) {
+  HeldDisplay display(platform);
+  // Each run's pages stay while the display may still show them.
+  std::vector<std::unique_ptr<screen::ScreenServices>> screens;
+  for (;;) {
+    screens.push_back(std::make_unique<screen::ScreenServices>(display));
+    ProgramEnd end = runProgram(*screens.back(), steps, settings);
+    if (ended) ended(end);
+    if (!end.startAgain) {
+      display.close();
+      return end;
+    }
+    settings = settingsThatWorked(end.applied);
+  }
 }
 
 }  // namespace torvel

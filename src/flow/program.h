@@ -4,6 +4,7 @@
 // session is caught and the display given back.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
 struct ProgramEnd {
   int status = 0;         // the exit status
   std::string errorLine;  // the error line after an error stop, else empty
+  // After an error stop: every value the run applied, the settings first, in order (the last
+  // is the one being applied, or whose run, when it stopped); and whether the person chose to
+  // start again.
+  std::vector<ParameterSetting> applied;
+  bool startAgain = false;
 };
 
 // Runs the whole program on the screen services; `steps` (when given) receives every step.
@@ -43,5 +49,18 @@ struct ProgramEnd {
 // before it returns.
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
                       const std::vector<ParameterSetting>& settings = {});
+
+// The settings a run starts again with after an error stop: those of `applied` before the
+// first whose system cannot be computed, with those before it; when every one can be, all
+// but the last, which stopped the run.
+std::vector<ParameterSetting> settingsThatWorked(const std::vector<ParameterSetting>& applied);
+
+// Runs the program on `platform` as runProgram does, each run on screen services of its own,
+// and starts it anew, on the same display, after every error stop at which the person chose
+// to (platform::StopChoice): with the settings that worked, as if given from the start.
+// `ended` hears of every run's end; returns the last. Gives the display back once, at the end.
+ProgramEnd runSession(platform::Platform& platform, StepSink* steps,
+                      std::vector<ParameterSetting> settings,
+                      const std::function<void(const ProgramEnd&)>& ended = {});
 
 }  // namespace torvel

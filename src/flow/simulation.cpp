@@ -34,6 +34,7 @@ Simulation::Simulation() {
 }
 
 void Simulation::apply(int number, Ext value) {
+  if (noted_ != nullptr) noted_->push_back({number, value});
   applyParameterValue(params_, number, value);
   restart();
 }

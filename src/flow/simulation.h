@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "model/records.h"
 #include "numeric/numeric.h"
@@ -61,6 +62,8 @@ class Simulation {
   // the exchange of the stars if star 2 became the larger, the start of the curve and the
   // derived values.
   void apply(int number, Ext value);
+  // From now on every value given to apply() is added to `values` first (none when null).
+  void noteValues(std::vector<ParameterSetting>* values) { noted_ = values; }
   // What every command but the closing one does after its value, if any: the exchange if
   // needed, the start of the curve and the derived values.
   void restart();
@@ -97,6 +100,7 @@ class Simulation {
   float panel_ = 0;
   float time_ = 0;
   bool passDue_ = true;
+  std::vector<ParameterSetting>* noted_ = nullptr;
 };
 
 }  // namespace torvel

@@ -107,8 +107,8 @@ class RecordingPlatform final : public Platform {
   Key waitKey() override;
   void discardKeys() override { inner_->discardKeys(); }
   void beep() override { inner_->beep(); }
-  void showStop(std::string_view errorLine, std::string_view explanation) override {
-    inner_->showStop(errorLine, explanation);
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
+    return inner_->showStop(errorLine, explanation);
   }
   void close() override;
 

@@ -1012,36 +1012,49 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
 }
 
 // An error stop in the window: a box over it tells what happened and holds the program until
-// it is closed; the status is the error number and standard error has the line and a sentence.
-enum class BoxEnd { enterKey, sigterm };
+// it is closed; standard error has the line and a sentence. Escape (Quit) ends the program
+// with the error number as its status; Enter (Start again, the default) starts it anew at the
+// title in the same window.
+enum class BoxEnd { escapeKey, enterKey, sigterm };
 
 struct StopCase {
   const char* name;
   BoxEnd how;
+  int status;
+  std::vector<std::string> options;  // with none, the mass ratio is typed empty
 };
 
 TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
-  const std::string expectedErrors =
-      "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed (for "
-      "example a mass ratio of 0 or an eccentricity of 1).\n";
-  const StopCase cases[] = {{"Enter closes the box", BoxEnd::enterKey},
-                            {"SIGTERM ends the box and the program", BoxEnd::sigterm}};
+  const std::string explanation =
+      "Division by zero: the values given cannot be computed (for example a mass ratio of 0 or "
+      "an eccentricity of 1).\n";
+  const StopCase cases[] = {
+      {"Escape quits", BoxEnd::escapeKey, 11, {}},
+      {"Enter starts again", BoxEnd::enterKey, 0, {}},
+      {"SIGTERM ends the box and the program", BoxEnd::sigterm, 11, {}},
+      {"a --set the model cannot compute, started again",
+       BoxEnd::enterKey,
+       0,
+       {"--set", "eccentricity=1"}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto window = startWindow({});
+    auto window = startWindow(c.options);
     std::string problem;
     const auto id = awaitTitle(*window, &problem);
     ASSERT_TRUE(id.has_value()) << problem;
-    ASSERT_TRUE(startAnimation(*id));
-    // An empty mass ratio reads as 0: the exchange of the stars divides by it.
-    ASSERT_TRUE(xdotool(*id, {"type", "4"}));
     Page shown;
-    const auto asking = [](const Page& p) {
-      for (int row = 1; row <= 25; ++row)
-        if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
-      return false;
-    };
-    ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    if (c.options.empty()) {
+      ASSERT_TRUE(startAnimation(*id));
+      // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+      ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+      const auto asking = [](const Page& p) {
+        for (int row = 1; row <= 25; ++row)
+          if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
+        return false;
+      };
+      ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    }
     ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
     std::optional<unsigned long> box;
     const auto deadline = Clock::now() + kAppearLimit;
@@ -1055,15 +1068,25 @@ TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
     // The box holds the program.
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(window->running()) << windowErrors(window.get());
-    if (c.how == BoxEnd::enterKey) {
-      ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
-    } else {
+    if (c.how == BoxEnd::sigterm) {
       window->signal(SIGTERM);
+    } else {
+      ASSERT_TRUE(xdotool(*box, {"key", c.how == BoxEnd::enterKey ? "Return" : "Escape"}));
+    }
+    if (c.how == BoxEnd::enterKey) {
+      // The same window shows the title again, and the program goes on until it is closed.
+      ASSERT_TRUE(awaitShown(
+          *id, [&](const Page& p) { return p == *title_; }, &shown, &problem))
+          << problem << difference(shown, *title_);
+      ASSERT_TRUE(startAnimation(*id));
+      ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
     }
     const auto end = window->waitFor(kEndLimit);
     ASSERT_TRUE(end.has_value()) << "still running";
-    EXPECT_EQ(end->status, 11) << "signal " << end->signal;
-    EXPECT_EQ(slurp(path("window.err")), expectedErrors);
+    EXPECT_EQ(end->status, c.status) << "signal " << end->signal;
+    const std::string line =
+        c.options.empty() ? "Error 11  at pgm-ctr: 2106 \n" : "Error 11  at pgm-ctr: 2121 \n";
+    EXPECT_EQ(slurp(path("window.err")), line + explanation);
     EXPECT_FALSE(torvel::testing::topWindowNamed("TORVEL stopped").has_value()) << "the box stayed";
   }
 }

@@ -42,8 +42,9 @@ void ScriptedPlatform::beep() {
   if (display_) display_->beep();
 }
 
-void ScriptedPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
-  if (display_ && keysFromDisplay_) display_->showStop(errorLine, explanation);
+StopChoice ScriptedPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
+  if (display_ && keysFromDisplay_) return display_->showStop(errorLine, explanation);
+  return StopChoice::quit;
 }
 
 // Everything up to the next wait goes into the queue at once, as a person types ahead of a

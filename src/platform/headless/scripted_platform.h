@@ -53,7 +53,7 @@ class ScriptedPlatform : public Platform {
   void beep() override;
   // Passed on to the display only when its keys drive the run: a script does not read
   // dialogues, and a window run from one must end without waiting for a person.
-  void showStop(std::string_view errorLine, std::string_view explanation) override;
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override;
   // Writes the capture, if one was asked for; a failure is kept for captureError.
   void close() override;
 

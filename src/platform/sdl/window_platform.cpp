@@ -41,6 +41,10 @@ constexpr Borders kUsualBorders{32, 4, 4, 4};
 // How long after the window is shown a frame named by the window manager still places it again.
 constexpr auto kFrameWait = std::chrono::seconds(2);
 
+// The error stop's buttons.
+constexpr int kQuitButton = 0;
+constexpr int kStartAgainButton = 1;
+
 // The longest line of the error stop's box, in characters.
 constexpr std::size_t kStopLineLength = 60;
 
@@ -277,28 +281,37 @@ void WindowPlatform::beep() {
   }
 }
 
-void WindowPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
-  if (window_ == nullptr || pages_ == nullptr || endPending()) return;
+StopChoice WindowPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
+  if (window_ == nullptr || pages_ == nullptr || endPending()) return StopChoice::quit;
   if (redrawPending_) draw(Clock::now());
   paused_ = false;
   // The box does not wrap its text itself: lines of a readable length keep it small.
-  const std::string text = std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength);
-  SDL_MessageBoxButtonData ok{};
-  ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-  ok.buttonid = 0;
-  ok.text = "OK";
+  const std::string text =
+      std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength) + "\n\n" +
+      wrapped("Start again begins anew with every value given before the one that stopped it.",
+              kStopLineLength);
+  // Starting again keeps the values that worked; it is the default.
+  std::array<SDL_MessageBoxButtonData, 2> buttons{};
+  buttons[0].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+  buttons[0].buttonid = kStartAgainButton;
+  buttons[0].text = "Start again";
+  buttons[1].flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  buttons[1].buttonid = kQuitButton;
+  buttons[1].text = "Quit";
   SDL_MessageBoxData box{};
   box.flags = SDL_MESSAGEBOX_ERROR;
   box.window = window_;  // over the window, tied to it
   box.title = "TORVEL stopped";
   box.message = text.c_str();
-  box.numbuttons = 1;
-  box.buttons = &ok;
-  int pressed = 0;
+  box.numbuttons = static_cast<int>(buttons.size());
+  box.buttons = buttons.data();
+  int pressed = kQuitButton;
   // Without a way to show it the line on standard error still tells what happened.
   if (signals_) signals_->endChildrenOnSignal(true);
-  SDL_ShowMessageBox(&box, &pressed);
+  const bool shown = SDL_ShowMessageBox(&box, &pressed) == 0;
   if (signals_) signals_->endChildrenOnSignal(false);
+  if (!shown || endPending()) return StopChoice::quit;
+  return pressed == kStartAgainButton ? StopChoice::startAgain : StopChoice::quit;
 }
 
 void WindowPlatform::close() {

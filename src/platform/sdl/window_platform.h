@@ -64,9 +64,10 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   Key waitKey() override;
   void discardKeys() override;
   void beep() override;
-  // A message box over the window with the error line and its explanation; returns on OK,
-  // Enter or Escape.
-  void showStop(std::string_view errorLine, std::string_view explanation) override;
+  // A message box over the window with the error line and its explanation, and the buttons
+  // "Start again" (Enter) and "Quit" (Escape); returns the choice, quit when the box could not
+  // be shown or the session ends meanwhile.
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override;
   void close() override;
 
   // Draws the window as the next redraw would, reads it back, and shows it.

@@ -210,10 +210,11 @@ class NotingDisplay final : public Platform {
   Key waitKey() override { return kEnter; }
   void discardKeys() override {}
   void beep() override {}
-  void showStop(std::string_view errorLine, std::string_view explanation) override {
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
     ++*stops_;
     EXPECT_EQ(errorLine, "Error 11  at pgm-ctr: 2106 ");
     EXPECT_EQ(explanation, "Division by zero.");
+    return StopChoice::startAgain;
   }
   void close() override {}
 
@@ -227,19 +228,22 @@ TEST(ScriptedPlatform, ShowsTheStopOnTheDisplayOnlyWhenItsKeysDriveTheRun) {
     const char* name;
     std::optional<std::string_view> script;
     int shown;
+    StopChoice choice;
   };
-  const Case cases[] = {{"keys from the display", std::nullopt, 1},
-                        {"keys from a script", "{enter}{wait 2}", 0}};
+  const Case cases[] = {{"keys from the display", std::nullopt, 1, StopChoice::startAgain},
+                        {"keys from a script", "{enter}{wait 2}", 0, StopChoice::quit}};
   for (const Case& c : cases) {
     int stops = 0;
     std::optional<KeyScript> script;
     if (c.script) script = std::get<KeyScript>(parseKeyScript(*c.script));
     ScriptedPlatform front(script, std::nullopt, std::make_unique<NotingDisplay>(&stops));
-    front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero.");
+    EXPECT_EQ(front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), c.choice)
+        << c.name;
     EXPECT_EQ(stops, c.shown) << c.name;
   }
   ScriptedPlatform alone = scripted("");
-  alone.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero.");  // nothing to show it on
+  // Nothing to show it on: the run ends.
+  EXPECT_EQ(alone.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), StopChoice::quit);
 }
 
 }  // namespace
