@@ -31,6 +31,7 @@ bool parsePasses(const std::string& text, long& passes) {
 struct ProgramTexts {
   std::string keys;
   std::string keysFile;
+  std::string keysEnd = "stop";
   std::vector<std::string> settings;
 };
 
@@ -63,6 +64,13 @@ CLI::Option* declareScriptOptions(CLI::App& app, ProgramOptions& run, ProgramTex
                 app.add_option("--keys-file", texts.keysFile, "Read the key script from a file")
                     ->type_name("FILE")
                     ->excludes(keys));
+  programOption(declared, app.add_option("--keys-end", texts.keysEnd,
+                                         "When the key script is used up: stop the run (the "
+                                         "default), or live, where the window's keys go on")
+                              ->check(CLI::IsMember({"stop", "live"}))
+                              ->type_name("stop|live"));
+  programOption(declared, app.add_flag("--skip-title", run.skipTitle,
+                                       "Start on the plot: the title's Enter is pressed for you"));
   return keys;
 }
 
@@ -257,6 +265,11 @@ Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
   // Every setting is checked before any window opens.
   if (auto problem = readSettings(texts.settings, run.settings)) return usageError(*problem);
   if (auto problem = readKeyScript(texts, run.script)) return usageError(*problem);
+  if (texts.keysEnd == "live") {
+    if (run.headless)
+      return usageError("--keys-end live hands the keys to the window; not with --headless");
+    run.keysEnd = platform::ScriptEnd::live;
+  }
   return run;
 }
 

@@ -33,6 +33,10 @@ struct ProgramOptions {
   int speed = 60;
   bool mute = false;
   std::vector<ParameterSetting> settings;  // --set, in order
+  bool skipTitle = false;                  // --skip-title
+  // --keys-end: when the key script is used up, the run ends (stop) or the window's person
+  // goes on (live).
+  platform::ScriptEnd keysEnd = platform::ScriptEnd::stop;
 };
 
 // What the command line asks for: a run of the program, the curve export, one of the commands

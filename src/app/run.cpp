@@ -65,10 +65,9 @@ int finishOutputs(int status, const platform::Recorder& recorder, const Backend&
 
 // Runs the program on the platform, anew as often as the person chooses at an error stop; the
 // status is the last run's own, and after every error stop its line and what it means are told.
-int runOnScreen(platform::Platform& platform, TraceFile& trace,
-                const std::vector<ParameterSetting>& settings) {
+int runOnScreen(platform::Platform& platform, TraceFile& trace, const SessionStart& start) {
   const ProgramEnd end =
-      runSession(platform, trace.isOpen() ? &trace : nullptr, settings, [](const ProgramEnd& run) {
+      runSession(platform, trace.isOpen() ? &trace : nullptr, start, [](const ProgramEnd& run) {
         if (run.errorLine.empty()) return;
         std::cerr << run.errorLine << "\n"
                   << screen::errorExplanation(static_cast<ErrorCode>(run.status)) << "\n";
@@ -101,7 +100,8 @@ int runProgramSession(const ProgramOptions& options) {
     tellRecordingProblems(recorder);
     if (auto problem = trace.finish()) tell(*problem);
   });
-  const int status = runOnScreen(*backend.platform, trace, options.settings);
+  const int status =
+      runOnScreen(*backend.platform, trace, SessionStart{options.settings, options.skipTitle});
   return finishOutputs(status, recorder, backend, trace);
 }
 

@@ -198,17 +198,22 @@ std::vector<ParameterSetting> settingsThatWorked(const std::vector<ParameterSett
 namespace {
 
 // The display in front of the backend for the runs of a session: it stays open from one run
-// to the next when the person chose to start again, and is given back after the last.
+// to the next when the person chose to start again, and is given back after the last. When the
+// title is skipped, the first key a run waits for is an Enter it presses itself.
 class HeldDisplay final : public platform::Platform {
  public:
-  explicit HeldDisplay(platform::Platform& inner) : inner_(inner) {}
+  HeldDisplay(platform::Platform& inner, bool skipTitle) : inner_(inner), skipTitle_(skipTitle) {}
   void open(const platform::PageSet& pages) override {
     inner_.setStopFlag(stopFlag());
     inner_.open(pages);
+    enterDue_ = skipTitle_;
   }
   void refresh() override { inner_.refresh(); }
   std::optional<platform::Key> pollKey() override { return inner_.pollKey(); }
-  platform::Key waitKey() override { return inner_.waitKey(); }
+  platform::Key waitKey() override {
+    if (std::exchange(enterDue_, false)) return platform::Key{kEnterCode, 0};
+    return inner_.waitKey();
+  }
   void discardKeys() override { inner_.discardKeys(); }
   void beep() override { inner_.beep(); }
   platform::StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
@@ -222,17 +227,20 @@ class HeldDisplay final : public platform::Platform {
   }
 
  private:
+  static constexpr std::uint8_t kEnterCode = 13;  // as a key script's {enter}
   platform::Platform& inner_;
+  bool skipTitle_;
+  bool enterDue_ = false;
   bool holdOnClose_ = false;
   bool closed_ = false;
 };
 
 }  // namespace
 
-ProgramEnd runSession(platform::Platform& platform, StepSink* steps,
-                      std::vector<ParameterSetting> settings,
+ProgramEnd runSession(platform::Platform& platform, StepSink* steps, SessionStart start,
                       const std::function<void(const ProgramEnd&)>& ended) {
-  HeldDisplay display(platform);
+  HeldDisplay display(platform, start.skipTitle);
+  std::vector<ParameterSetting> settings = std::move(start.settings);
   // Each run's pages stay while the display may still show them.
   std::vector<std::unique_ptr<screen::ScreenServices>> screens;
   for (;;) {

@@ -55,12 +55,17 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
 // but the last, which stopped the run.
 std::vector<ParameterSetting> settingsThatWorked(const std::vector<ParameterSetting>& applied);
 
+// How a session starts its runs.
+struct SessionStart {
+  std::vector<ParameterSetting> settings;  // applied as runProgram applies them
+  bool skipTitle = false;                  // the title's Enter pressed for the person
+};
+
 // Runs the program on `platform` as runProgram does, each run on screen services of its own,
 // and starts it anew, on the same display, after every error stop at which the person chose
 // to (platform::StopChoice): with the settings that worked, as if given from the start.
 // `ended` hears of every run's end; returns the last. Gives the display back once, at the end.
-ProgramEnd runSession(platform::Platform& platform, StepSink* steps,
-                      std::vector<ParameterSetting> settings,
+ProgramEnd runSession(platform::Platform& platform, StepSink* steps, SessionStart start,
                       const std::function<void(const ProgramEnd&)>& ended = {});
 
 }  // namespace torvel

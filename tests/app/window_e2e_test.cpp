@@ -1091,6 +1091,52 @@ TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
   }
 }
 
+// The window opens on the plot with --skip-title, and after a key script with --keys-end live:
+// the person's keys then drive it, to the closing screen and its Enter.
+TEST_F(WindowEndToEnd, OpensOnThePlotOrAfterTheScriptForThePersonsKeys) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--skip-title"},
+      {"--keys", "{enter}{wait 5}", "--keys-end", "live"},
+      {"--skip-title", "--keys", "{wait 3}", "--keys-end", "live"},
+  };
+  for (const auto& options : cases) {
+    SCOPED_TRACE(options.at(0) + " " + (options.size() > 1 ? options.at(1) : ""));
+    auto window = startWindow(options);
+    const auto id = findWindow(*window);
+    ASSERT_TRUE(id.has_value()) << "no window appeared: " << windowErrors(window.get());
+    Page shown;
+    std::string problem;
+    ASSERT_TRUE(awaitShown(*id, animating, &shown, &problem)) << problem;
+    const auto closing = [](const Page& p) {
+      return rowTrimmed(p, 5).find("Suggestions or comments") != std::string::npos;
+    };
+    // Keys typed while the script still runs are not the person's: "x" is typed until the
+    // window takes it.
+    bool closed = false;
+    const auto deadline = Clock::now() + kShowLimit;
+    while (!closed && window->running() && Clock::now() < deadline) {
+      ASSERT_TRUE(xdotool(*id, {"type", "x"}));
+      for (int look = 0; look < 10 && !closed; ++look) {
+        const auto page = screenshot(*id, &problem);
+        closed = page && closing(*page);
+        if (!closed) std::this_thread::sleep_for(kPollInterval);
+      }
+    }
+    ASSERT_TRUE(closed) << problem << windowErrors(window.get());
+    // The program ends on the key press: the window may be gone before its release is sent.
+    // A key sent just as the page changes may not arrive (xdotool's own): Enter is pressed
+    // until the program ends.
+    std::optional<Ending> end;
+    for (int press = 0; press < 5 && !end; ++press) {
+      (void)xdotool(*id, {"key", "Return"});
+      end = window->waitFor(kShowLimit / 5);
+    }
+    if (!end) end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 0) << windowErrors();
+  }
+}
+
 // A key script types for nobody watching: the run ends at the stop without a box.
 TEST_F(WindowEndToEnd, AScriptedErrorStopEndsWithoutABox) {
   auto window = startWindow({"--keys", "{enter}{wait 2}4{enter}"});

@@ -14,9 +14,10 @@ ScriptedPlatform::ScriptedPlatform(KeyScript script, std::optional<CaptureReques
 
 ScriptedPlatform::ScriptedPlatform(std::optional<KeyScript> script,
                                    std::optional<CaptureRequest> capture,
-                                   std::unique_ptr<Platform> display)
+                                   std::unique_ptr<Platform> display, ScriptEnd end)
     : display_(std::move(display)),
       keysFromDisplay_(!script.has_value()),
+      end_(end),
       script_(script ? std::move(*script) : KeyScript{}),
       capture_(std::move(capture)) {}
 
@@ -85,6 +86,7 @@ std::optional<Key> ScriptedPlatform::pollKey() {
     if (--waitLeft_ == 0) ++next_;
     if (next_ < script_.size()) return std::nullopt;
   }
+  if (handOver()) return std::nullopt;  // the display's keys count from the next look
   endRun();
 }
 
@@ -99,7 +101,10 @@ Key ScriptedPlatform::waitKey() {
     ++next_;
     typeAhead();
   }
-  if (queue_.empty()) endRun();
+  if (queue_.empty()) {
+    if (handOver()) return display_->waitKey();
+    endRun();
+  }
   const Key key = queue_.front();
   queue_.pop_front();
   return key;
@@ -108,6 +113,12 @@ Key ScriptedPlatform::waitKey() {
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
 void ScriptedPlatform::checkInterrupts() {
   if (const int signal = endingSignal(); signal != 0) throw SessionEnd{128 + signal};
+}
+
+bool ScriptedPlatform::handOver() {
+  if (end_ != ScriptEnd::live || !display_) return false;
+  keysFromDisplay_ = true;
+  return true;
 }
 
 void ScriptedPlatform::endRun() {

@@ -246,5 +246,30 @@ TEST(ScriptedPlatform, ShowsTheStopOnTheDisplayOnlyWhenItsKeysDriveTheRun) {
   EXPECT_EQ(alone.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), StopChoice::quit);
 }
 
+// A used-up script ends the run, or with a live end hands the keys and the error stop over to
+// the display's person.
+TEST(ScriptedPlatform, ALiveEndHandsTheKeysToTheDisplayOnceTheScriptIsUsedUp) {
+  for (const ScriptEnd end : {ScriptEnd::stop, ScriptEnd::live}) {
+    const bool live = end == ScriptEnd::live;
+    SCOPED_TRACE(live ? "live" : "stop");
+    int stops = 0;
+    ScriptedPlatform front(std::get<KeyScript>(parseKeyScript("a{wait 2}")), std::nullopt,
+                           std::make_unique<NotingDisplay>(&stops), end);
+    EXPECT_EQ(front.pollKey(), (Key{'a', 0}));
+    EXPECT_EQ(front.pollKey(), std::nullopt);  // the wait
+    EXPECT_EQ(front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), StopChoice::quit);
+    if (!live) {
+      EXPECT_THROW(front.pollKey(), SessionEnd);
+      continue;
+    }
+    EXPECT_EQ(front.pollKey(), std::nullopt);  // the display's, from now on
+    EXPECT_EQ(front.waitKey(), kEnter);
+    EXPECT_FALSE(front.ended());
+    EXPECT_EQ(front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."),
+              StopChoice::startAgain);
+    EXPECT_EQ(stops, 1);
+  }
+}
+
 }  // namespace
 }  // namespace torvel::platform
