@@ -32,6 +32,7 @@ struct ProgramTexts {
   std::string keys;
   std::string keysFile;
   std::string keysEnd = "stop";
+  std::string recordFrom = "title";
   std::vector<std::string> settings;
 };
 
@@ -74,7 +75,8 @@ CLI::Option* declareScriptOptions(CLI::App& app, ProgramOptions& run, ProgramTex
   return keys;
 }
 
-void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramDeclarations& declared) {
+void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramTexts& texts,
+                          ProgramDeclarations& declared) {
   programOption(declared, app.add_option("--capture", run.capture,
                                          "At the end, write the shown page (or --capture-page) "
                                          "as a PNG picture")
@@ -90,6 +92,11 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramDeclaration
                                          "Record every page shown as an animated GIF, one frame "
                                          "per step")
                               ->type_name("FILE.gif"));
+  programOption(declared, app.add_option("--record-from", texts.recordFrom,
+                                         "Where --record starts: the title (the default), or "
+                                         "plot, the first step of the plot")
+                              ->check(CLI::IsMember({"title", "plot"}))
+                              ->type_name("title|plot"));
   programOption(declared,
                 app.add_option("--picture-aspect", run.pictureAspect,
                                "Pictures at 1:1 (640 x 350, the default of --capture and --record) "
@@ -270,6 +277,7 @@ Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
       return usageError("--keys-end live hands the keys to the window; not with --headless");
     run.keysEnd = platform::ScriptEnd::live;
   }
+  run.recordFromPlot = texts.recordFrom == "plot";
   return run;
 }
 
@@ -286,7 +294,7 @@ Command readCommandLine(int argc, char** argv) {
   ProgramTexts programTexts;
   ProgramDeclarations programOptions;
   const CLI::Option* keys = declareScriptOptions(app, run, programTexts, programOptions);
-  declareOutputOptions(app, run, programOptions);
+  declareOutputOptions(app, run, programTexts, programOptions);
   declareWindowOptions(app, run, programOptions);
   declareSettingOption(app, programTexts, programOptions);
   CurveTexts curveTexts;

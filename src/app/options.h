@@ -34,6 +34,7 @@ struct ProgramOptions {
   bool mute = false;
   std::vector<ParameterSetting> settings;  // --set, in order
   bool skipTitle = false;                  // --skip-title
+  bool recordFromPlot = false;             // --record-from plot
   // --keys-end: when the key script is used up, the run ends (stop) or the window's person
   // goes on (live).
   platform::ScriptEnd keysEnd = platform::ScriptEnd::stop;
