@@ -970,7 +970,7 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
           std::this_thread::sleep_for(kPollInterval);
         }
         ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
-        ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+        ASSERT_TRUE(xdotool(*box, {"key", "Escape"}));  // Quit
         break;
       }
     }

@@ -36,8 +36,6 @@ void setTitle(SDL_Window* window, const std::string& title) {
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
-// The frame assumed before the window system names it: a title bar and thin borders.
-constexpr Borders kUsualBorders{32, 4, 4, 4};
 // How long after the window is shown a frame named by the window manager still places it again.
 constexpr auto kFrameWait = std::chrono::seconds(2);
 
@@ -129,9 +127,10 @@ bool WindowPlatform::init(std::string* error) {
     return fail("torvel: no display available (set DISPLAY, or use --headless)");
   }
 
-  // The frame is known only once the window is on the screen: until then a usual one is
-  // assumed, and open() places the window again by the frame it has.
-  const Rect start = startingPlace(kUsualBorders);
+  // The frame is known only once the window is on the screen (and without a window manager
+  // there is none): until then none is assumed, and once the window manager names one the
+  // window is placed again by it.
+  const Rect start = startingPlace(Borders{});
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("TORVEL", start.x, start.y, start.w, start.h, flags);
@@ -184,7 +183,6 @@ void WindowPlatform::placeByFrame() {
   }
   if (borders == Borders{}) return;  // not yet named (or no window manager)
   framePending_ = false;
-  if (borders == kUsualBorders) return;
   const Rect place = startingPlace(borders);
   if (place.x == static_cast<int>(SDL_WINDOWPOS_CENTERED)) return;
   int w = 0, h = 0;
