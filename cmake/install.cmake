@@ -11,6 +11,8 @@ install(FILES packaging/torvel.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME torvel)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The Python module's example: the fit of HD 23642, with its picture.
+install(FILES docs/fit_hd23642.py docs/fit_hd23642.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # A real light curve to fit, with the note of where it comes from.
 install(FILES data/hd23642-k2.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/torvel)
 install(FILES data/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/torvel RENAME README-data.md)
@@ -50,6 +52,9 @@ Keplerian orbit, works out at every time step how much of each star's disc
 the other one hides, plots the light received and animates the two stars on
 the sky beside the plot.
 
+The Python module torvel computes the same light curves, synthetic
+observations and fits from numpy arrays, to the same bits as the command line.
+
 The seven parameters (inclination, periapsis, eccentricity, mass ratio, the
 two radii and the luminosity split) are changed from the keyboard. TORVEL
 also runs without a window from key scripts, exports light curves as CSV and
@@ -59,7 +64,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The box that tells of an error stop is drawn by SDL with the X server's core fonts; without
 # them it cannot be shown and only standard error tells what happened.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
+# The Python module is built for Debian's python3 of this release and works on numpy arrays;
+# the program itself needs neither, so they are recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base, python3 (>= 3.11~), python3 (<< 3.12), python3-numpy")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-matplotlib")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY torvel)

@@ -27,8 +27,12 @@ set_target_properties(torvel_page PROPERTIES OUTPUT_NAME torvel SUFFIX .js)
 # `torvel curve` (and the headless mode) under Node, with the machine's files.
 add_executable(torvel_node src/app/main.cpp)
 target_link_libraries(torvel_node PRIVATE torvel_app torvel_warnings)
+# The program runs in a worker thread; the main thread catches the signals (node-pre.js).
 target_link_options(torvel_node PRIVATE ${torvel_web_link_options} -sENVIRONMENT=node
-  -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+  -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+  --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/node-pre.js)
+set_property(TARGET torvel_node APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/node-pre.js)
 set_target_properties(torvel_node PROPERTIES OUTPUT_NAME torvel-curve SUFFIX .js)
 
 set(torvel_site_sources

@@ -12,7 +12,7 @@ status=0
 while IFS= read -r f; do
   case "$f" in
     fuzz/corpus/* | tests/data/*) continue ;;
-    *.cpp | *.h | *.inc | *.mjs | *.js | *.cmake | *.sh | *.html | *.css | *.1 | *.desktop | \
+    *.cpp | *.h | *.inc | *.mjs | *.js | *.cmake | *.sh | *.py | *.html | *.css | *.1 | *.desktop | \
       *.bash-completion | CMakeLists.txt | */CMakeLists.txt | .clang-format | .clang-tidy | .ci/run) ;;
     *) continue ;;
   esac

@@ -43,8 +43,12 @@ curves=(
   "--set mass-ratio=0"
 )
 # The commands on real stars (a build from before they existed skips them): the light at any
-# phase of circular, eccentric, grazing and annular systems.
+# phase of circular, eccentric, grazing and annular systems, synthetic observations with noise,
+# and the fit of a real star.
+data="$(cd "$(dirname "$0")/.." && pwd)/data"
 observing=(
+  "simulate --set inclination=87 --set eccentricity=.2 --period 2 --t0 0 --span 6 --cadence 15 --noise .001 --seed 5 --exposure 600"
+  "fit $data/hd23642-k2.txt --columns time,mag,error,flag --period 2.4611357 --exposure 1766 --json"
   "model --samples 400"
   "model --set eccentricity=.4 --set periapsis=70 --set inclination=87 --samples 2000"
   "model --set inclination=80 --set radius1=.2 --set radius2=.18 --set luminosity1=.6 --samples 1000"

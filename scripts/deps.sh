@@ -13,7 +13,8 @@ if [[ $# -gt 1 || ( $# -eq 1 && "$1" != --web && "$1" != --test ) ]]; then
 fi
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libgif-dev libsdl2-dev libmpfr-dev libeigen3-dev)
+  libpng-dev libgif-dev libsdl2-dev libmpfr-dev libeigen3-dev
+  pybind11-dev python3-dev python3-numpy)
 foreign=()
 # Node and npm come from Debian only when the machine has none: a Node installed otherwise
 # (another packaging of nodejs, or one in /usr/local) serves as well, and Debian's npm package
@@ -25,8 +26,10 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--test" ]]; then
 fi
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the error stop's box in the window tests is drawn with the X server's fonts.
+  # python3-matplotlib: the Python example's picture, drawn by its test.
   # openbox: the window tests' desktop, for where the window starts.
-  packages+=(git clang-format xvfb xfonts-base openbox xdotool x11-utils imagemagick libx11-dev clang
+  packages+=(git clang-format xvfb xfonts-base openbox xdotool x11-utils imagemagick libx11-dev
+    clang python3-pytest python3-matplotlib
     libclang-rt-14-dev clang-tidy lintian dpkg-dev file man-db chromium)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
   # The ARM64 cross build, run under qemu-user: the cross compiler and the arm64 libraries

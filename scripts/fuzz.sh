@@ -4,7 +4,10 @@
 # corpus: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 10; scripts/fuzz.sh 3600 for a long
 # run). Fails when any target finds an input that breaks one of its properties, crashes or
 # hangs; such an input is kept in build/fuzz/findings/<target>/. The committed corpus under
-# fuzz/corpus is never changed. Needs clang and libclang-rt-14-dev (scripts/deps.sh --test).
+# fuzz/corpus is never changed. Then it sends the program signals at random moments of short
+# runs on a filesystem without unnamed files, 20 runs for each second given (the test build's
+# EndingSignals.SignalsAtRandomMomentsLeaveNoTemporaryFile, whose seed it prints when a run
+# fails). Needs clang and libclang-rt-14-dev (scripts/deps.sh --test).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-10}"
@@ -55,4 +58,19 @@ for target in "${targets[@]}"; do
   echo "fuzz $target: FAILED (exit $status): ${finding:-see the log below}; input kept in $kept"
   tail -n 40 "$log" | sed 's/^/    /'
 done
+
+runs=$((seconds * 20))
+echo "== signals at random moments, $runs runs"
+(cd "$root" && cmake --preset test >/dev/null)
+cmake --build --preset test -j"$jobs" --target torvel torvel_app_tests torvel_no_unnamed_files \
+  >/dev/null
+log="$work/signals.log"
+if TORVEL_SIGNAL_RUNS="$runs" "$root/build/test/torvel_app_tests" \
+  --gtest_filter=EndingSignals.SignalsAtRandomMomentsLeaveNoTemporaryFile >"$log" 2>&1; then
+  echo "signals: ok, $runs runs"
+else
+  failed=1
+  echo "signals: FAILED"
+  grep -E 'TORVEL_SIGNAL_SEED|Failure|run [0-9]+:|was left' "$log" | head -n 40 | sed 's/^/    /'
+fi
 exit "$failed"

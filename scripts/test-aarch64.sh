@@ -30,8 +30,9 @@ cmake --build "$build" -j"$jobs"
 }
 echo "== ARM64 tests under qemu-user"
 # Debian 12's qemu-user never starts a second thread of a program (it spins where the thread
-# should begin), so the aarch64 test preset leaves out the two tests that read and write FIFOs
-# from a thread of their own; the x86-64 and sanitizer builds run them.
+# should begin), and a forked copy of a test spins the same way, so the aarch64 test preset
+# leaves out the two tests that read and write FIFOs from a thread of their own and the one
+# that forks a child to write; the x86-64 and sanitizer builds run them.
 (cd "$root" && ctest --preset aarch64 -j"$jobs")
 echo "== ARM64 against x86-64, byte for byte"
 "$root/scripts/compare-builds.sh" "$reference" "$build/torvel" "${emulator[@]}"

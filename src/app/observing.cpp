@@ -18,7 +18,6 @@
 #include "output/buffered_output.h"
 #include "output/output_file.h"
 #include "output/quoted.h"
-#include "screen/error_line.h"
 
 namespace torvel {
 namespace {
@@ -32,23 +31,6 @@ void declareSettings(CLI::App& command, ObservingTexts& texts) {
                   "Set a parameter, NAME=VALUE, as 'torvel curve --set' does (repeatable, in "
                   "order)")
       ->type_name("NAME=VALUE");
-}
-
-// The system the settings give, by the program's own rules for a typed value (the exchange of
-// the stars included); a problem when the program could not compute it or the light at a phase
-// cannot be.
-std::variant<observe::Binary, std::string> systemOf(const std::vector<ParameterSetting>& settings) {
-  try {
-    Simulation sim;
-    for (const ParameterSetting& s : settings) sim.apply(s.number, s.value);
-    const observe::Binary binary = observe::binaryOf(sim.parameters());
-    if (auto why = observe::unmodelled(binary))
-      return "the parameters have no light curve: " + *why;
-    return binary;
-  } catch (const RunError& e) {
-    return "the parameters stop the program with error " + std::to_string(e.number()) + " (" +
-           std::string(screen::errorExplanation(e.code())) + ")";
-  }
 }
 
 std::optional<double> realOption(const std::string& name, const std::string& text,
@@ -112,18 +94,6 @@ class StandardOutput {
   platform::BufferedOutput out_{stdout};
 };
 
-std::variant<std::vector<ParameterSetting>, std::string> programSettings(
-    const std::vector<std::string>& texts) {
-  std::vector<ParameterSetting> settings;
-  for (const std::string& text : texts) {
-    std::string problem;
-    auto setting = parseSetting(text, "--set", problem);
-    if (!setting) return problem;
-    settings.push_back(*setting);
-  }
-  return settings;
-}
-
 // An optional number option: nothing when not given, a problem when not a number.
 std::optional<std::string> readOptional(const std::string& name, const std::string& text,
                                         double& value) {
@@ -171,7 +141,7 @@ CLI::App* declareModelCommand(CLI::App& app, ObservingTexts& texts) {
 
 std::variant<ModelOptions, std::string> modelOptions(const ObservingTexts& texts) {
   ModelOptions options;
-  auto settings = programSettings(texts.settings);
+  auto settings = parseSettings(texts.settings, "--set");
   if (auto* problem = std::get_if<std::string>(&settings)) return *problem;
   options.settings = std::get<std::vector<ParameterSetting>>(std::move(settings));
   const int sources = !texts.samples.empty() + !texts.phases.empty() + !texts.times.empty();
@@ -272,7 +242,7 @@ CLI::App* declareSimulateCommand(CLI::App& app, ObservingTexts& texts) {
 
 std::variant<SimulateOptions, std::string> simulateOptions(const ObservingTexts& texts) {
   SimulateOptions options;
-  auto settings = programSettings(texts.settings);
+  auto settings = parseSettings(texts.settings, "--set");
   if (auto* problem = std::get_if<std::string>(&settings)) return *problem;
   options.settings = std::get<std::vector<ParameterSetting>>(std::move(settings));
   observe::SimulationOptions& o = options.simulation;

@@ -16,9 +16,6 @@
 namespace torvel {
 namespace {
 
-// The most passes the curve command writes: 199 million rows, some 30 GB of CSV.
-constexpr long kMaxPasses = 1'000'000;
-
 bool parsePasses(const std::string& text, long& passes) {
   if (text.empty() || text.size() > 7) return false;
   for (char c : text)
@@ -208,12 +205,9 @@ bool emptyValueTold(std::initializer_list<const CLI::App*> commands, const CLI::
 // no value is a problem.
 std::optional<std::string> readSettings(const std::vector<std::string>& texts,
                                         std::vector<ParameterSetting>& settings) {
-  for (const std::string& text : texts) {
-    std::string problem;
-    auto setting = parseSetting(text, "--set", problem);
-    if (!setting) return problem;
-    settings.push_back(*setting);
-  }
+  auto read = parseSettings(texts, "--set");
+  if (auto* problem = std::get_if<std::string>(&read)) return *problem;
+  settings = std::get<std::vector<ParameterSetting>>(std::move(read));
   return std::nullopt;
 }
 

@@ -69,7 +69,7 @@ std::optional<std::string> checkPictureDir(const std::string& dir) {
   if (dir.empty()) return std::nullopt;
   auto probe = platform::checkOutput(dir + "/torvel-picture-check");
   if (auto* problem = std::get_if<std::string>(&probe)) {
-    return "--picture-dir " + platform::quoted(dir) + " cannot take pictures: " + *problem;
+    return "--picture-dir " + platform::quotedName(dir) + " cannot take pictures: " + *problem;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/settings.h"
+#include "output/quoted.h"
 
 namespace torvel {
 namespace {
@@ -30,6 +31,13 @@ PageParameters parsePageParameters(const std::vector<std::pair<std::string, std:
   bool seenSpeed = false;
   bool seenAspect = false;
   bool seenMute = false;
+  std::size_t bytes = 0;
+  for (const auto& [name, value] : given) bytes += name.size() + value.size();
+  if (bytes > kMaxPageParameterBytes) {
+    result.problems.push_back("the address is too long: its parameters may have at most " +
+                              std::to_string(kMaxPageParameterBytes) + " bytes");
+    return result;
+  }
   auto once = [&](bool& seen, const std::string& name) {
     if (seen) {
       result.problems.push_back(name + " is given more than once");
@@ -39,6 +47,11 @@ PageParameters parsePageParameters(const std::vector<std::pair<std::string, std:
     return true;
   };
   for (const auto& [name, value] : given) {
+    if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+      result.problems.push_back("the parameter " + platform::quoted(name) +
+                                " holds a NUL character (%00)");
+      continue;
+    }
     if (name == "set") {
       std::string problem;
       if (auto setting = parseSetting(value, "set=", problem)) {

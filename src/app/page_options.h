@@ -7,10 +7,13 @@
 //   ?aspect=1:1       square pixels instead of 4:3
 //   ?mute             no bell (the page's switch can turn it on again)
 //
-// The page's script hands over the decoded name and value of every parameter in order;
-// anything this does not understand is a problem to show, never ignored.
+// The page's script hands over the decoded name and value of every parameter in order, each
+// whole (a NUL, %00, included); anything this does not understand is a problem to show, never
+// ignored. An address whose parameters have more than kMaxPageParameterBytes is refused as a
+// whole.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +23,10 @@
 #include "platform/headless/key_script.h"
 
 namespace torvel {
+
+// The most the parameters may have, names and values together in bytes: far more than any
+// demonstration's key script needs.
+inline constexpr std::size_t kMaxPageParameterBytes = 64 * 1024;
 
 struct PageOptions {
   std::vector<ParameterSetting> settings;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
 
+#include "flow/simulation.h"
 #include "observe/numbers.h"
 #include "output/quoted.h"
+#include "screen/error_line.h"
 #include "screen/number_reader.h"
 
 namespace torvel {
@@ -86,6 +88,32 @@ std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_
   problem =
       "unknown parameter " + platform::quoted(name) + " in " + label + " (known: " + known + ")";
   return std::nullopt;
+}
+
+std::variant<std::vector<ParameterSetting>, std::string> parseSettings(
+    const std::vector<std::string>& texts, std::string_view option) {
+  std::vector<ParameterSetting> settings;
+  for (const std::string& text : texts) {
+    std::string problem;
+    auto setting = parseSetting(text, option, problem);
+    if (!setting) return problem;
+    settings.push_back(*setting);
+  }
+  return settings;
+}
+
+std::variant<observe::Binary, std::string> systemOf(const std::vector<ParameterSetting>& settings) {
+  try {
+    Simulation sim;
+    for (const ParameterSetting& s : settings) sim.apply(s.number, s.value);
+    const observe::Binary binary = observe::binaryOf(sim.parameters());
+    if (auto why = observe::unmodelled(binary))
+      return "the parameters have no light curve: " + *why;
+    return binary;
+  } catch (const RunError& e) {
+    return "the parameters stop the program with error " + std::to_string(e.number()) + " (" +
+           std::string(screen::errorExplanation(e.code())) + ")";
+  }
 }
 
 }  // namespace torvel

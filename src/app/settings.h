@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Start parameters given as NAME=VALUE, by the command line's --set and the web page's set=.
+// Start parameters given as NAME=VALUE, by the command line's --set, the web page's set= and
+// the Python module's keyword arguments, and the system they make.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "flow/curve.h"
+#include "observe/light.h"
 
 namespace torvel {
 
@@ -16,5 +20,14 @@ namespace torvel {
 // no parameter or has no value.
 std::optional<ParameterSetting> parseSetting(std::string_view text, std::string_view option,
                                              std::string& problem);
+
+// Every text read by parseSetting, in order; the first problem when one is refused.
+std::variant<std::vector<ParameterSetting>, std::string> parseSettings(
+    const std::vector<std::string>& texts, std::string_view option);
+
+// The system the settings give, by the program's own rules for a typed value (the exchange of
+// the stars included); a problem when the program could not compute it or the light at a phase
+// cannot be.
+std::variant<observe::Binary, std::string> systemOf(const std::vector<ParameterSetting>& settings);
 
 }  // namespace torvel

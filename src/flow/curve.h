@@ -16,6 +16,9 @@ struct CurveOptions {
   long passes = 1;
 };
 
+// The most passes the curve command writes: 199 million rows, some 30 GB of CSV.
+inline constexpr long kMaxPasses = 1'000'000;
+
 // The parameter names of the command line, in the order of their numbers 1 to 7.
 const std::vector<std::string>& parameterNames();
 

@@ -143,7 +143,7 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
 }
 
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
-                      const std::vector<ParameterSetting>& settings) {
+                      const std::vector<ParameterSetting>& settings, const StopNotice& atStop) {
   ProgramEnd end;
   std::vector<ParameterSetting> applied;
   try {
@@ -173,6 +173,7 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
     } catch (const RunError&) {
       // The line could not be drawn; the copy still tells what happened.
     }
+    if (atStop) atStop(end.errorLine, error.code());
     // A person at the window sees the line before the display goes.
     end.applied = std::move(applied);
     end.startAgain =
@@ -238,15 +239,14 @@ class HeldDisplay final : public platform::Platform {
 }  // namespace
 
 ProgramEnd runSession(platform::Platform& platform, StepSink* steps, SessionStart start,
-                      const std::function<void(const ProgramEnd&)>& ended) {
+                      const StopNotice& atStop) {
   HeldDisplay display(platform, start.skipTitle);
   std::vector<ParameterSetting> settings = std::move(start.settings);
   // Each run's pages stay while the display may still show them.
   std::vector<std::unique_ptr<screen::ScreenServices>> screens;
   for (;;) {
     screens.push_back(std::make_unique<screen::ScreenServices>(display));
-    ProgramEnd end = runProgram(*screens.back(), steps, settings);
-    if (ended) ended(end);
+    ProgramEnd end = runProgram(*screens.back(), steps, settings, atStop);
     if (!end.startAgain) {
       display.close();
       return end;

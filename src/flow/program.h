@@ -43,12 +43,17 @@ struct ProgramEnd {
   bool startAgain = false;
 };
 
+// Called at an error stop with its line and code, before the platform shows the stop: the
+// display may be lost while a box holds the program, and the line must be told by then.
+using StopNotice = std::function<void(const std::string& errorLine, ErrorCode code)>;
+
 // Runs the whole program on the screen services; `steps` (when given) receives every step.
 // The settings are applied after the title screen and the defaults, before the first pages
 // are prepared, each exactly as a value typed in the dialogue. Always gives the display back
 // before it returns.
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
-                      const std::vector<ParameterSetting>& settings = {});
+                      const std::vector<ParameterSetting>& settings = {},
+                      const StopNotice& atStop = nullptr);
 
 // The settings a run starts again with after an error stop: those of `applied` before the
 // first whose system cannot be computed, with those before it; when every one can be, all
@@ -64,8 +69,9 @@ struct SessionStart {
 // Runs the program on `platform` as runProgram does, each run on screen services of its own,
 // and starts it anew, on the same display, after every error stop at which the person chose
 // to (platform::StopChoice): with the settings that worked, as if given from the start.
-// `ended` hears of every run's end; returns the last. Gives the display back once, at the end.
+// `atStop` hears of every error stop as runProgram tells it; returns the last run's end. Gives
+// the display back once, at the end.
 ProgramEnd runSession(platform::Platform& platform, StepSink* steps, SessionStart start,
-                      const std::function<void(const ProgramEnd&)>& ended = {});
+                      const StopNotice& atStop = nullptr);
 
 }  // namespace torvel

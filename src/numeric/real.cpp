@@ -69,7 +69,9 @@ struct AtanTable {
 // that the series runs on |u| <= 1/16.
 double atanUnit(double t) {
   static const AtanTable table;
-  const int k = static_cast<int>(t * 8.0 + 0.5);
+  // The nearest eighth: t is not negative, so the floor of t * 8 + 0.5 rounds it (a tie goes
+  // up, and either neighbour would serve).
+  const int k = static_cast<int>(std::floor(t * 8.0 + 0.5));
   const double c = k * 0.125;
   const double u = (t - c) / (1.0 + t * c);
   const double u2 = u * u;

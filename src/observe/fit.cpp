@@ -8,6 +8,7 @@
 
 #include "numeric/real.h"
 #include "observe/fit_problem.h"
+#include "observe/numbers.h"
 
 namespace torvel::observe {
 namespace {
@@ -66,12 +67,13 @@ void checkValue(int k, double v) {
 // in the parameters' working form.
 class Residuals : public Eigen::DenseFunctor<double> {
  public:
-  Residuals(const Problem& problem, const Series& series, const Params& base)
+  Residuals(const Problem& problem, const Series& series, const Params& base, const Tie* tie)
       : Eigen::DenseFunctor<double>(static_cast<int>(problem.free.size()),
-                                    static_cast<int>(series.phase.size())),
+                                    static_cast<int>(series.phase.size()) + (tie ? 1 : 0)),
         problem_(problem),
         series_(series),
-        base_(base) {}
+        base_(base),
+        tie_(tie) {}
 
   Params at(const Eigen::VectorXd& x) const {
     Params q = base_;
@@ -82,7 +84,13 @@ class Residuals : public Eigen::DenseFunctor<double> {
   }
 
   int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f) const {
-    residuals(problem_, series_, at(x), f.data());
+    const Params q = at(x);
+    residuals(problem_, series_, q, f.data());
+    if (tie_ != nullptr) {
+      double d = tie_->value(q) - tie_->target;
+      if (tie_->angle) d -= 360 * real::floor(d / 360 + 0.5);
+      f[values() - 1] = d / tie_->tolerance;
+    }
     return 0;
   }
 
@@ -107,6 +115,7 @@ class Residuals : public Eigen::DenseFunctor<double> {
   const Problem& problem_;
   const Series& series_;
   Params base_;
+  const Tie* tie_;
 };
 
 }  // namespace
@@ -118,8 +127,8 @@ double stepOf(int index, double value) {
 }
 
 Params localFit(const Problem& problem, const Series& series, const Params& start,
-                double* chiSquare) {
-  Residuals functor(problem, series, start);
+                double* chiSquare, const Tie* tie) {
+  Residuals functor(problem, series, start, tie);
   Eigen::LevenbergMarquardt<Residuals> lm(functor);
   lm.setMaxfev(60 * (static_cast<Eigen::Index>(problem.free.size()) + 1));
   Eigen::VectorXd x(static_cast<Eigen::Index>(problem.free.size()));
@@ -288,8 +297,8 @@ FitResult fitLightCurve(const std::vector<Observation>& points, const FitOptions
   describe(problem, data, q, options.period, result);
   if (options.exposure > 0) {
     result.notes.push_back("each point's light is the mean over its exposure of " +
-                           decimalText(options.exposure, 6) + " s (" +
-                           std::to_string(problem.samples) + " samples).");
+                           formatReal(options.exposure) + " s (" + std::to_string(problem.samples) +
+                           " samples).");
   }
   return result;
 }

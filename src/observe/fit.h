@@ -45,8 +45,11 @@ class FitError : public std::runtime_error {
 // How well the data fix a value.
 enum class Constraint {
   determined,  // a standard error that can be trusted
-  poor,        // a large relative error or a correlation near +-1 with another parameter
-  none,        // the data do not fix it: the covariance is singular in it, or the error is huge
+  poor,        // a large relative error, a correlation near +-1 with another parameter, or an error
+               // beyond use from a nearly singular covariance where the chi-square still rises by
+               // more than 1 when the value is held that far away and the rest fitted again
+  none,        // the data do not fix it: the covariance is singular in it, or its error is beyond
+               // use and the chi-square does not rise by 1 when it is held that far away
   held,        // not fitted
 };
 
@@ -112,10 +115,5 @@ std::string fitCsv(const FitResult& result);
 
 // The command line that opens the fitted system in the program's window.
 std::string fitCommandLine(const FitResult& result);
-
-// v in decimal with `significant` digits (trailing zeros dropped), the same text on every
-// build: plain notation from 1e-5 to 1e15, otherwise with an exponent (1.5e-07); "nan",
-// "inf" and "-inf" for those.
-std::string decimalText(double v, int significant);
 
 }  // namespace torvel::observe

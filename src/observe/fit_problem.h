@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,10 +55,19 @@ double sumOfSquares(const Problem& problem, const Series& series, const Params& 
 // The step of the difference quotients for a parameter near `value`.
 double stepOf(int index, double value);
 
-// Levenberg-Marquardt from `start` over the free parameters; the sum of squares at the end
-// goes to chiSquare when it is given.
+// A function of the parameters held at a value while the others are fitted, for a profile of
+// the sum of squares along it: one more residual, (value(q) - target) / tolerance.
+struct Tie {
+  std::function<double(const Params&)> value;
+  double target = 0;
+  double tolerance = 1;
+  bool angle = false;  // in degrees: the difference taken around the circle
+};
+
+// Levenberg-Marquardt from `start` over the free parameters (with `tie`, if given, as one more
+// residual); the sum of squares of the points at the end goes to chiSquare when it is given.
 Params localFit(const Problem& problem, const Series& series, const Params& start,
-                double* chiSquare);
+                double* chiSquare, const Tie* tie = nullptr);
 
 // The global stage: a start in the valley of the least sum of squares, found from the folded,
 // binned curve alone. heldE and heldP (radians) are the orbit where it is held.

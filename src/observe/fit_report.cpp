@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The fit's result as text: for a reader, as JSON, as CSV rows, and as the command line that
-// shows the system. Numbers go through exact decimal conversion, so the texts are the same on
-// every build.
-#include <cstdint>
+// shows the system. Numbers are written by observe/numbers.h, so the texts are the same on
+// every build; JSON and CSV carry the fewest digits that read back as the same doubles.
 #include <string>
 
-#include "numeric/decimal.h"
 #include "numeric/real.h"
 #include "observe/fit.h"
+#include "observe/numbers.h"
 
 namespace torvel::observe {
 namespace {
@@ -63,16 +62,16 @@ std::string valueLine(const FittedValue& v) {
   std::string line = "  " + padded(v.name, 14);
   switch (v.constraint) {
     case Constraint::held:
-      return line + decimalText(v.value, 9) + unitOf(v.name) + " (held)\n";
+      return line + formatReal(v.value, 9) + unitOf(v.name) + " (held)\n";
     case Constraint::none:
       return line + "not fixed by these data (" + v.why + "; the fit stopped at " +
-             decimalText(v.value, 6) +
-             (real::isFinite(v.error) ? ", error " + decimalText(v.error, 2) : "") + ")\n";
+             formatReal(v.value, 6) +
+             (real::isFinite(v.error) ? ", error " + formatReal(v.error, 2) : "") + ")\n";
     default:
       break;
   }
-  line += padded(decimalText(v.value, digitsFor(v)), 16) + "+- " +
-          padded(decimalText(v.error, 2) + unitOf(v.name), 14);
+  line += padded(formatReal(v.value, digitsFor(v)), 16) + "+- " +
+          padded(formatReal(v.error, 2) + unitOf(v.name), 14);
   if (v.constraint == Constraint::poor) line += " poorly constrained: " + v.why;
   return line + "\n";
 }
@@ -96,7 +95,7 @@ std::string jsonString(const std::string& s) {
 }
 
 std::string jsonNumber(double v) {
-  return real::isFinite(v) ? decimalText(v, 17) : "null";
+  return real::isFinite(v) ? formatReal(v) : "null";
 }
 
 std::string jsonValues(const std::vector<FittedValue>& values) {
@@ -113,39 +112,11 @@ std::string jsonValues(const std::vector<FittedValue>& values) {
 
 }  // namespace
 
-std::string decimalText(double v, int significant) {
-  if (v != v) return "nan";
-  if (!real::isFinite(v)) return v > 0 ? "inf" : "-inf";
-  if (v == 0) return "0";
-  const num::DecimalDigits d = num::toDecimal(Ext(v), significant);
-  std::string digits = std::to_string(d.digits);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out = v < 0 ? "-" : "";
-  const int e = d.exponent;
-  const auto count = static_cast<int>(digits.size());
-  if (e >= -5 && e < 15) {
-    if (e < 0) {
-      out += "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
-    } else if (count <= e + 1) {
-      out += digits + std::string(static_cast<std::size_t>(e + 1 - count), '0');
-    } else {
-      out += digits.substr(0, static_cast<std::size_t>(e + 1)) + "." +
-             digits.substr(static_cast<std::size_t>(e + 1));
-    }
-    return out;
-  }
-  out += digits.substr(0, 1);
-  if (count > 1) out += "." + digits.substr(1);
-  const int a = e < 0 ? -e : e;
-  out += std::string(e < 0 ? "e-" : "e+") + (a < 10 ? "0" : "") + std::to_string(a);
-  return out;
-}
-
 std::string fitCommandLine(const FitResult& result) {
   std::string line = "torvel";
   for (const FittedValue& v : result.parameters) {
     if (v.name == "scale" || v.name == "t0") continue;
-    line += " --set " + v.name + "=" + decimalText(v.value, 9);
+    line += " --set " + v.name + "=" + formatReal(v.value, 9);
   }
   return line;
 }
@@ -154,10 +125,10 @@ std::string fitReport(const FitResult& r) {
   std::string out =
       "Fit of " + std::to_string(r.used) + " points (" + std::to_string(r.leftOut) + " left out";
   out += r.leftOut ? ": a value not a number or a negative error" : "";
-  out += "), period " + decimalText(r.period, 12) + " d, loss " + lossName(r.loss) + ", " +
+  out += "), period " + formatReal(r.period) + " d, loss " + lossName(r.loss) + ", " +
          std::to_string(r.freeParameters) + " free parameters\n";
-  out += "chi-square " + decimalText(r.chiSquare, 6) + ", reduced " +
-         decimalText(r.reducedChiSquare, 4) + ", rms " + decimalText(r.rms, 3) + " in flux";
+  out += "chi-square " + formatReal(r.chiSquare, 6) + ", reduced " +
+         formatReal(r.reducedChiSquare, 4) + ", rms " + formatReal(r.rms, 3) + " in flux";
   if (r.loss != Loss::squares) {
     out += "; the loss weighs " + std::to_string(r.downWeighted) +
            " points at less than half (no point is clipped)";
@@ -169,7 +140,7 @@ std::string fitReport(const FitResult& r) {
   if (!r.correlations.empty()) {
     out += "\nStrong correlations:\n";
     for (const auto& c : r.correlations) {
-      out += "  " + c.first + " and " + c.second + ": " + decimalText(c.value, 3) + "\n";
+      out += "  " + c.first + " and " + c.second + ": " + formatReal(c.value, 3) + "\n";
     }
   }
   if (!r.notes.empty()) {
@@ -213,9 +184,8 @@ std::string fitJson(const FitResult& r) {
 std::string fitCsv(const FitResult& r) {
   std::string out = "time,phase,observed,model,residual\n";
   for (const FitRow& row : r.rows) {
-    out += decimalText(row.time, 15) + "," + decimalText(row.phase, 15) + "," +
-           decimalText(row.observed, 15) + "," + decimalText(row.model, 15) + "," +
-           decimalText(row.residual, 15) + "\n";
+    out += formatReal(row.time) + "," + formatReal(row.phase) + "," + formatReal(row.observed) +
+           "," + formatReal(row.model) + "," + formatReal(row.residual) + "\n";
   }
   return out;
 }

@@ -12,6 +12,7 @@
 
 #include "numeric/real.h"
 #include "observe/fit_problem.h"
+#include "observe/numbers.h"
 
 namespace torvel::observe {
 namespace {
@@ -23,19 +24,29 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegenerate = 1e10;
 constexpr double kStrongCorrelation = 0.95;
 
+// A fraction as a percentage for a reader: two digits, whole numbers from 100 on.
+std::string percent(double fraction) {
+  const double p = 100 * fraction;
+  return (p < 100 ? formatReal(p, 2) : formatReal(real::floor(p + 0.5))) + " %";
+}
+
 double degreesOf(double radians) {
   const double d = radians / kDegree;
   const double r = d - 360 * real::floor(d / 360);
   return r >= 360 ? 0 : r;
 }
 
-// When an error makes a value poor, and when it says the value is not fixed at all: in the
-// value's units, or relative to it.
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// When an error makes a value poor, and when it may say the value is not fixed at all: in the
+// value's units, or relative to it; and the range the value can take.
 struct Limits {
   bool relative = false;
   double poor = 0;
   double none = 0;
   bool angle = false;  // in degrees, differences taken around the circle
+  double lowest = -kInfinity;
+  double highest = kInfinity;
 };
 
 struct Quantity {
@@ -53,7 +64,17 @@ struct Covariance {
 
 Covariance covarianceOf(const Eigen::MatrixXd& jacobian, double scale) {
   const Eigen::Index m = jacobian.cols();
-  const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
+  // The normal matrix by plain sums in one order: Eigen's matrix product blocks its sums by the
+  // processor's cache sizes, which would make the errors differ from one machine to the next.
+  Eigen::MatrixXd normal(m, m);
+  for (Eigen::Index a = 0; a < m; ++a) {
+    for (Eigen::Index b = 0; b <= a; ++b) {
+      double sum = 0;
+      for (Eigen::Index i = 0; i < jacobian.rows(); ++i) sum += jacobian(i, a) * jacobian(i, b);
+      normal(a, b) = sum;
+      normal(b, a) = sum;
+    }
+  }
   Covariance c;
   c.matrix = Eigen::MatrixXd::Zero(m, m);
   c.open.assign(static_cast<std::size_t>(m), false);
@@ -137,8 +158,12 @@ struct Propagated {
   bool counted = false;  // fitted, with an error from the covariance
 };
 
+// The rise of the sum of squares, in units of the reduced chi-square, when a quantity is held
+// at a value and the other parameters are fitted again.
+using Profile = std::function<double(const Quantity&, const Params& start, double target)>;
+
 Propagated propagate(const Problem& problem, const Covariance& c, const Quantity& quantity,
-                     const Params& q) {
+                     const Params& q, const Profile& profile) {
   Propagated p;
   p.value.name = quantity.name;
   p.value.value = quantity.value(q);
@@ -164,30 +189,52 @@ Propagated propagate(const Problem& problem, const Covariance& c, const Quantity
                          : "the data cannot tell it apart from the other parameters";
     return p;
   }
-  double variance = 0;
   const auto m = p.gradient.size();
+  std::vector<double> spread(m, 0.0);  // the covariance times the gradient
   for (std::size_t a = 0; a < m; ++a) {
     for (std::size_t b = 0; b < m; ++b) {
-      variance += p.gradient[a] *
-                  c.matrix(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) *
-                  p.gradient[b];
+      spread[a] +=
+          c.matrix(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) * p.gradient[b];
     }
   }
+  double variance = 0;
+  for (std::size_t a = 0; a < m; ++a) variance += p.gradient[a] * spread[a];
   p.value.error = variance > 0 ? real::sqrt(variance) : 0;
   p.counted = true;
   const Limits& l = quantity.limits;
-  const double measure = l.relative
-                             ? (p.value.value != 0 ? p.value.error / real::fabs(p.value.value)
-                                                   : std::numeric_limits<double>::infinity())
-                             : p.value.error;
-  if (!real::isFinite(measure) || measure > l.none) {
-    p.value.constraint = Constraint::none;
-    p.value.why = "its error is larger than the range it could take";
-  } else if (measure > l.poor) {
+  const double size = real::fabs(p.value.value);
+  const double measure =
+      l.relative ? (size != 0 ? p.value.error / size : kInfinity) : p.value.error;
+  if (real::isFinite(measure) && measure <= l.poor) return p;
+  if (real::isFinite(measure) && measure <= l.none) {
     p.value.constraint = Constraint::poor;
-    p.value.why = l.relative ? "a relative error of " + decimalText(100 * measure, 2) + " %"
-                             : "a large error";
+    p.value.why = l.relative ? "a relative error of " + percent(measure) : "a large error";
+    return p;
   }
+  // An error beyond any use. Along a nearly degenerate direction the covariance, from the
+  // slopes at the solution alone, can say far less than the data do: hold the value that far
+  // to either side (within its range) and fit the rest again. Only when the chi-square does
+  // not rise by 1 on some side are the data said not to fix it.
+  p.value.constraint = Constraint::none;
+  p.value.why = "its error is larger than the range it could take";
+  const double reach = l.relative ? l.none * size : l.none;
+  if (!(reach > 0 && variance > 0)) return p;
+  for (const double side : {-1.0, 1.0}) {
+    const double target = std::clamp(p.value.value + side * reach, l.lowest, l.highest);
+    const double shift = target - p.value.value;
+    if (shift == 0) continue;  // at the end of its range
+    // From the solution moved the way the covariance says costs least.
+    Params start = q;
+    for (std::size_t k = 0; k < m; ++k) {
+      start[static_cast<std::size_t>(problem.free[k])] += spread[k] * shift / variance;
+    }
+    if (!(profile(quantity, start, target) >= 1)) return p;
+  }
+  p.value.constraint = Constraint::poor;
+  p.value.why = "its error comes from a nearly singular covariance; held up to +-" +
+                formatReal(reach, 2) +
+                " away (within its range) with the rest fitted again, the chi-square rises by "
+                "more than 1";
   return p;
 }
 
@@ -253,10 +300,12 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
   const auto binary = [&problem](const Params& p) { return binaryFrom(problem, p); };
   const double shift = real::floor(q[kOffset] + 0.5);
   const double reference = data.reference;
-  const Limits inclination{false, 1, 15};
+  const Limits inclination{false, 1, 15, false, 0, 90};
   const Limits periapsis{false, 10, 60, true};
-  const Limits eccentricity{false, 0.02, 0.3};
-  const Limits share{true, 0.05, 0.5};
+  const Limits eccentricity{false, 0.02, 0.3, false, 0, 0.95};
+  const Limits share{true, 0.05, 0.5, false, 0, 1};
+  const Limits ratio{true, 0.05, 0.5, false, 0};
+  const Limits sum{true, 0.05, 0.5, false, 0, 2};
   const std::vector<Quantity> named = {
       {"inclination", [&](const Params& p) { return binary(p).inclination / kDegree; },
        inclination},
@@ -279,7 +328,7 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
       {"e cos omega",
        [&](const Params& p) {
          const Binary b = binary(p);
-         return -b.eccentricity * real::cos(b.periapsis);
+         return 0.0 - b.eccentricity * real::cos(b.periapsis);  // 0, not -0, for a circle
        },
        eccentricity},
       {"e sin omega",
@@ -293,24 +342,50 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
          const Binary b = binary(p);
          return b.luminosity2 / b.luminosity1;
        },
-       share},
+       ratio},
       {"k",
        [&](const Params& p) {
          const Binary b = binary(p);
          return b.radius2 / b.radius1;
        },
-       share},
+       ratio},
       {"r1 + r2",
        [&](const Params& p) {
          const Binary b = binary(p);
          return b.radius1 + b.radius2;
        },
-       share},
+       sum},
+  };
+  // The profile: the tie holds the quantity to within a part in 10^4 of the step.
+  const double scale = weighted / dof;
+  const Profile profile = [&](const Quantity& quantity, const Params& start, double target) {
+    const double step = quantity.value(q) - target;
+    const Tie tie{quantity.value, target, 1e-4 * real::fabs(step) / real::sqrt(scale),
+                  quantity.limits.angle};
+    double held = 0;
+    localFit(problem, series, start, &held, &tie);
+    return (held - weighted) / scale;
   };
 
   std::vector<Propagated> main;
-  for (const Quantity& quantity : named)
-    main.push_back(propagate(problem, covariance, quantity, q));
+  main.reserve(std::size(named));
+  for (const Quantity& quantity : named) {
+    main.push_back(propagate(problem, covariance, quantity, q, profile));
+  }
+  // ellc's names for the program's own values.
+  const std::pair<const char*, std::size_t> same[] = {{"r1", 3}, {"r2", 4}, {"i", 0}, {"e", 2}};
+  result.ellc.clear();
+  for (const Quantity& quantity : ellc) {
+    FittedValue v;
+    bool alias = false;
+    for (const auto& [name, index] : same) {
+      if (quantity.name != name) continue;
+      v = main[index].value;
+      v.name = name;
+      alias = true;
+    }
+    result.ellc.push_back(alias ? v : propagate(problem, covariance, quantity, q, profile).value);
+  }
   // Strong correlations between the fitted values make both poor.
   result.correlations.clear();
   for (std::size_t a = 0; a < main.size(); ++a) {
@@ -327,7 +402,7 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
         FittedValue& v = main[self].value;
         if (v.constraint != Constraint::determined && v.constraint != Constraint::poor) continue;
         const std::string clause =
-            "a correlation of " + decimalText(rho, 3) + " with " + main[other].value.name;
+            "a correlation of " + formatReal(rho, 3) + " with " + main[other].value.name;
         v.why = v.constraint == Constraint::poor ? v.why + "; " + clause : clause;
         v.constraint = Constraint::poor;
       }
@@ -335,10 +410,6 @@ void describe(const Problem& problem, const Data& data, const Params& q, double 
   }
   result.parameters.clear();
   for (const Propagated& p : main) result.parameters.push_back(p.value);
-  result.ellc.clear();
-  for (const Quantity& quantity : ellc) {
-    result.ellc.push_back(propagate(problem, covariance, quantity, q).value);
-  }
   result.binary = binaryFrom(problem, q);
 
   // The rows of the fitted curve.

@@ -62,12 +62,51 @@ Series binned(const Series& all) {
   return bins;
 }
 
-// The two minima of the binned curve: the phase of the deepest bin (over three neighbours),
-// and the phase from it to the deepest bin outside its eclipse (0.5 when there is none).
+// The two eclipses of the binned curve: the phase of the primary minimum, the phase from it to
+// the secondary (0.5 when none is seen), and the width of each eclipse at half its depth (0
+// for a secondary not seen). Each eclipse is found at its deepest bin (over three neighbours)
+// and placed at the middle of its width, where the bins are many more than one.
 struct Minima {
   double primary = 0;
   double gap = 0.5;
+  double primaryWidth = 0;
+  double secondaryWidth = 0;
 };
+
+// The eclipse whose deepest bin is `centre`: its middle and its width at half depth, from the
+// phases where the bins on either side come back above half the depth, interpolated between
+// bins.
+struct Eclipse {
+  double middle = 0;
+  double width = 0;
+};
+
+Eclipse eclipseAt(const Series& bins, std::size_t centre, double level) {
+  const std::size_t m = bins.phase.size();
+  const double half = level - (level - bins.flux[centre]) / 2;
+  double edges[2] = {0, 0};
+  for (int side = 0; side < 2; ++side) {
+    std::size_t j = centre;
+    double inside = bins.phase[centre];
+    for (std::size_t step = 1; step < m; ++step) {
+      const std::size_t k = side == 0 ? (centre + m - step) % m : (centre + step) % m;
+      double at = bins.phase[k];
+      // The phases unwrapped to run on from the centre.
+      if (side == 0 && at > inside) at -= 1;
+      if (side == 1 && at < inside) at += 1;
+      if (bins.flux[k] >= half) {
+        const double f0 = bins.flux[j];
+        const double f1 = bins.flux[k];
+        edges[side] = f1 > f0 ? inside + (at - inside) * (half - f0) / (f1 - f0) : at;
+        break;
+      }
+      j = k;
+      inside = at;
+    }
+  }
+  const double middle = (edges[0] + edges[1]) / 2;
+  return {middle - real::floor(middle), edges[1] - edges[0]};
+}
 
 Minima minimaOf(const Series& bins) {
   const std::size_t m = bins.phase.size();
@@ -86,11 +125,13 @@ Minima minimaOf(const Series& bins) {
   const auto deepest =
       static_cast<std::size_t>(std::min_element(smooth.begin(), smooth.end()) - smooth.begin());
   Minima minima;
-  minima.primary = bins.phase[deepest];
   const double level = median(bins.flux);
-  std::vector<double> errors(m);
-  for (std::size_t j = 0; j < m; ++j) errors[j] = 1 / bins.weight[j];
-  const double threshold = std::max(3 * median(errors), 0.1 * (level - smooth[deepest]));
+  // The scatter of a bin, from the differences of neighbouring bins (most of them out of
+  // eclipse): the errors the points carry may be missing or wrong, the scatter is what is seen.
+  std::vector<double> steps(m);
+  for (std::size_t j = 0; j < m; ++j) steps[j] = real::fabs(bins.flux[j] - bins.flux[(j + 1) % m]);
+  const double scatter = 1.4826 * median(steps) / real::sqrt(2.0);
+  const double threshold = std::max(3 * scatter, 1e-3 * (level - smooth[deepest]));
   // The primary eclipse: the bins on either side of the deepest still below the threshold.
   std::vector<bool> inPrimary(m, false);
   inPrimary[deepest] = true;
@@ -104,13 +145,18 @@ Minima minimaOf(const Series& bins) {
     if (!(smooth[j] < level - threshold)) break;
     inPrimary[j] = true;
   }
+  const Eclipse primary = eclipseAt(bins, deepest, level);
+  minima.primary = primary.middle;
+  minima.primaryWidth = primary.width;
   std::size_t second = m;
   for (std::size_t j = 0; j < m; ++j) {
     if (!inPrimary[j] && (second == m || smooth[j] < smooth[second])) second = j;
   }
   if (second < m && smooth[second] < level - threshold) {
-    const double g = bins.phase[second] - minima.primary;
+    const Eclipse secondary = eclipseAt(bins, second, level);
+    const double g = secondary.middle - minima.primary;
     minima.gap = g - real::floor(g);
+    minima.secondaryWidth = secondary.width;
   }
   return minima;
 }
@@ -258,7 +304,7 @@ class BinSearch {
 double xForGap(double y, double gap) {
   const double reach = real::sqrt(0.9 * 0.9 - y * y);
   const auto miss = [&](double x) {
-    return phaseDifference(conjunctionGap(real::sqrt(x * x + y * y), real::atan2(y, x)), gap);
+    return conjunctionGap(real::sqrt(x * x + y * y), real::atan2(y, x)) - gap;
   };
   double lo = -reach;
   double hi = reach;
@@ -281,9 +327,15 @@ struct Orbit {
   double p = 0;
 };
 
-// The orbits the search tries, the first the one that best matches the gap between the
-// minima.
-std::vector<Orbit> orbitsToTry(const Problem& problem, double gap, double heldE, double heldP) {
+// The orbits the search tries, the first the one that best matches the eclipses. Where the
+// orbit is free: the phase from the primary to the secondary minimum gives e cos(periapsis)
+// for each e sin(periapsis), and the widths give e sin(periapsis), for an eclipse lasts in
+// proportion to the stars' distance at it, (1 - e^2) / (1 -+ e sin(periapsis)) at the primary
+// and the secondary. Both are rough (the impact parameters differ too), so neighbouring
+// values are tried as well.
+std::vector<Orbit> orbitsToTry(const Problem& problem, const Minima& minima, double heldE,
+                               double heldP) {
+  const double gap = minima.gap;
   std::vector<Orbit> orbits;
   const auto closest = [&](const std::vector<Orbit>& options) {
     Orbit best = options.front();
@@ -303,11 +355,16 @@ std::vector<Orbit> orbitsToTry(const Problem& problem, double gap, double heldE,
       orbits.push_back({heldE, heldP});
       return orbits;
     case OrbitForm::xy: {
-      const double x = xForGap(0, gap);
-      orbits.push_back({real::fabs(x), x < 0 ? real::pi : 0.0});
-      for (const double y : {-0.4, -0.2, -0.1, -0.05, 0.05, 0.1, 0.2, 0.4}) {
-        const double xy = xForGap(y, gap);
-        orbits.push_back({real::sqrt(xy * xy + y * y), real::atan2(y, xy)});
+      double estimate = 0;
+      if (minima.primaryWidth > 0 && minima.secondaryWidth > 0) {
+        const double ratio = minima.secondaryWidth / minima.primaryWidth;
+        estimate = std::clamp((ratio - 1) / (ratio + 1), -0.8, 0.8);
+      }
+      for (const double d : {0.0, -0.04, 0.04, -0.1, 0.1, -0.2, 0.2, -0.4, 0.4}) {
+        const double y = estimate + d;
+        if (!(real::fabs(y) < 0.85)) continue;
+        const double x = xForGap(y, gap);
+        orbits.push_back({real::sqrt(x * x + y * y), real::atan2(y, x)});
       }
       return orbits;
     }
@@ -390,14 +447,15 @@ Params searchStart(const Problem& problem, const Data& data, bool t0Given, doubl
   const Minima minima = minimaOf(bins);
   const double offset = t0Given ? 0.0 : minima.primary;
   const BinSearch search(problem, bins, offset);
-  const std::vector<Orbit> orbits = orbitsToTry(problem, minima.gap, heldE, heldP);
+  const std::vector<Orbit> orbits = orbitsToTry(problem, minima, heldE, heldP);
 
   // The grid: the sum of the radii from 0.01 to 0.9 in steps of a factor 1.2161, their ratio
   // from 1/5.96 to 5.96 in steps of 1.25 (either star may be the larger), and the impact
-  // parameter of the conjunction in units of the sum from 0 to 0.98.
+  // parameter of the conjunction in units of the sum from 0.05 to 0.98 (not 0: at an
+  // inclination of exactly 90 degrees the light is even in it and the local fit may not move).
   constexpr int kSums = 24;
   constexpr int kRatios = 17;
-  constexpr double kImpacts[] = {0, 0.2, 0.4, 0.55, 0.7, 0.8, 0.88, 0.94, 0.98};
+  constexpr double kImpacts[] = {0.05, 0.2, 0.4, 0.55, 0.7, 0.8, 0.88, 0.94, 0.98};
   std::vector<double> sums;
   for (double s = 0.01; sums.size() < kSums; s *= 1.2161) sums.push_back(s);
   std::vector<double> ratios;
@@ -433,9 +491,19 @@ Params searchStart(const Problem& problem, const Data& data, bool t0Given, doubl
       }
     }
   }
-  // Other orbits at the best few geometries.
+  // Other orbits at the best few geometries, then the local fit on the bins from the best
+  // distinct starts. Either star may be the larger: a transit across the larger star and an
+  // occultation of the smaller one by a larger, dimmer star can look much alike, and a coarse
+  // grid may favour the wrong one of the two valleys, so each gets starts of its own.
+  const auto ofEachKind = [](const std::vector<Candidate>& all, std::size_t count) {
+    std::vector<Candidate> kinds[2];
+    for (const Candidate& c : all) kinds[radiusOf(c.q[kR1]) < radiusOf(c.q[kR2])].push_back(c);
+    std::vector<Candidate> chosen = bestDistinct(kinds[0], count);
+    for (const Candidate& c : bestDistinct(kinds[1], count)) chosen.push_back(c);
+    return chosen;
+  };
   if (orbits.size() > 1) {
-    for (const Candidate& best : bestDistinct(pool, 3)) {
+    for (const Candidate& best : ofEachKind(pool, 2)) {
       for (std::size_t o = 1; o < orbits.size(); ++o) {
         Candidate c = best;
         c.cell[3] = 2 * static_cast<int>(o);
@@ -445,11 +513,8 @@ Params searchStart(const Problem& problem, const Data& data, bool t0Given, doubl
       }
     }
   }
-
-  // The local fit on the bins from the best distinct starts, then on every point from the
-  // two best of those.
   std::vector<Candidate> fitted;
-  for (const Candidate& start : bestDistinct(pool, 6)) {
+  for (const Candidate& start : ofEachKind(pool, 4)) {
     Candidate c = start;
     c.q = localFit(problem, bins, start.q, &c.chiSquare);
     fitted.push_back(c);

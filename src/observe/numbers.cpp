@@ -101,9 +101,10 @@ std::string layout(bool negative, const std::string& digits, int exponent, int f
       out += digits;
       out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      const auto whole = static_cast<std::size_t>(exponent) + 1;
+      out.append(digits, 0, whole);
       out += '.';
-      out.append(digits, static_cast<std::size_t>(exponent + 1), std::string::npos);
+      out.append(digits, whole, std::string::npos);
     }
     return out;
   }

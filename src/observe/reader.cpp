@@ -14,6 +14,7 @@
 #include "numeric/numeric.h"
 #include "numeric/real.h"
 #include "observe/numbers.h"
+#include "text/quoted.h"
 
 namespace torvel::observe {
 namespace {
@@ -21,34 +22,13 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Text shown in messages.
 
-// `text` with control characters and bytes beyond ASCII escaped, cut after `limit` bytes: a
-// field from a file can neither break the message's one line nor send the terminal escape
-// sequences. (The conventions of platform/quoted.h, which this library does not link.)
-std::string printable(std::string_view text, std::size_t limit) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  const std::size_t shown = text.size() < limit ? text.size() : limit;
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (shown < text.size()) out += "...";
-  return out;
+// The program's own quoting, so that the reader's messages read as all the others do.
+std::string printable(std::string_view shown, std::size_t limit) {
+  return torvel::text::printable(shown, limit);
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string out(1, '\'');
-  out += printable(text, 40);
-  out += '\'';
-  return out;
+std::string inQuotes(std::string_view shown) {
+  return torvel::text::quoted(shown);
 }
 
 // A file's name as messages show it.
@@ -505,16 +485,16 @@ class CurveReader {
            " is negative");
     }
     if (columns_.magnitudes) {
-      // 10^(-0.4 m) = 2^(-0.4 m log2 10), the factor -0.4 as -2 (exact) and / 5.
-      const Ext flux = num::exp2(value.value * log2Of10() * Ext(-2) / Ext(5));
-      point.flux = flux.toDouble();
+      const Observation converted =
+          fluxOfMagnitude(point.time, value.value, withError ? error.value : Ext(0));
+      point.flux = converted.flux;
       if (!real::isFinite(point.flux)) {
         fail(where(columns_.value) + ": the magnitude " +
              inQuotes(fieldAt(fields, columns_.value)) +
              " makes a flux beyond the range of a double");
       }
       if (withError) {
-        point.error = (twoFifthsLn10() * flux * error.value).toDouble();
+        point.error = converted.error;
         if (!real::isFinite(point.error)) {
           fail(where(columns_.error) + ": the magnitude error " +
                inQuotes(fieldAt(fields, columns_.error)) +
@@ -666,6 +646,12 @@ ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns) {
                     (error != 0 ? std::strerror(error) : "the file cannot be opened"));
   }
   return readCurve(in, path, columns);
+}
+
+Observation fluxOfMagnitude(double time, Ext mag, Ext error) {
+  // 10^(-0.4 m) = 2^(-0.4 m log2 10), the factor -0.4 as -2 (exact) and / 5.
+  const Ext flux = num::exp2(mag * log2Of10() * Ext(-2) / Ext(5));
+  return {time, flux.toDouble(), (twoFifthsLn10() * flux * error).toDouble()};
 }
 
 }  // namespace torvel::observe

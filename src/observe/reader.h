@@ -64,6 +64,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numeric/numeric.h"
 #include "observe/observations.h"
 
 namespace torvel::observe {
@@ -109,6 +110,10 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // The light curve in the file at `path` ("-": standard input, named <stdin> in messages).
 ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns);
+
+// A magnitude and its error as the point the reader makes of them (see "The values" above): the
+// flux 10^(-0.4 mag) and the flux error, either of which may be beyond the range of a double.
+Observation fluxOfMagnitude(double time, Ext mag, Ext error);
 
 // The light curve in `in`, named `name` in messages.
 ObservedCurve readCurve(std::istream& in, std::string_view name, const ColumnSpec& columns);

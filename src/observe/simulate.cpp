@@ -219,9 +219,10 @@ void writeObservations(const SimulationOptions& o, const std::vector<Observation
     double value = p.flux;
     double error = p.error;
     if (o.mag) {
-      if (!(p.flux > 0)) continue;
-      value = deltaMag(p.flux);
-      error = kPogson * p.error / p.flux;
+      const auto m = asMagnitude(p);
+      if (!m) continue;
+      value = m->flux;
+      error = m->error;
     }
     // The error is the same on every row of flux: its text is made once.
     if (!(bitCast<std::uint64_t>(error) == bitCast<std::uint64_t>(lastError))) {
@@ -248,6 +249,11 @@ void writeObservations(const SimulationOptions& o, const std::vector<Observation
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     if (!out) throw SimulationError("the observations could not be written");
   });
+}
+
+std::optional<Observation> asMagnitude(const Observation& point) {
+  if (!(point.flux > 0)) return std::nullopt;
+  return Observation{point.time, deltaMag(point.flux), kPogson * point.error / point.flux};
 }
 
 }  // namespace torvel::observe

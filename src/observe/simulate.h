@@ -87,6 +87,10 @@ int exposureSamples(const Binary& b, double period, double exposure);
 // The observations, in the order of the sample times (the times in the gaps left out).
 std::vector<Observation> simulate(const SimulationOptions& options);
 
+// A point as writeObservations writes it with magnitudes: the magnitude in place of the flux and
+// its error; nothing when the flux is not above 0.
+std::optional<Observation> asMagnitude(const Observation& point);
+
 // The observations as text: `#` lines naming what made them and the columns, then one row a
 // point, `time flux error` (or `time mag error`), separated by spaces. The text goes to `write`
 // in pieces of some 64 KiB.

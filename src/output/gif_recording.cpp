@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "output/quoted.h"
+
 namespace torvel::platform {
 namespace {
 
@@ -37,7 +39,7 @@ GifRecording::~GifRecording() {
 }
 
 void GifRecording::failed(const std::string& what) {
-  if (!error_) error_ = "cannot write " + file_.path() + ": " + what;
+  if (!error_) error_ = cannotWrite(file_.path(), what);
 }
 
 std::optional<std::string> GifRecording::open(const OutputTarget& target, bool replace) {
@@ -49,7 +51,7 @@ std::optional<std::string> GifRecording::open(const OutputTarget& target, bool r
   gif_ = EGifOpen(&file_, writeToOutput, &error);
   if (gif_ == nullptr) {
     file_.abandon();
-    return "cannot write " + target.path + ": " + GifErrorString(error);
+    return cannotWrite(target.path, GifErrorString(error));
   }
   EGifSetGifVersion(gif_, true);
   GifColorType colours[kPalette.size()];
@@ -69,7 +71,7 @@ std::optional<std::string> GifRecording::open(const OutputTarget& target, bool r
   if (!ok) {
     const std::string why = GifErrorString(gif_->Error);
     abandon();
-    return "cannot write " + target.path + ": " + why;
+    return cannotWrite(target.path, why);
   }
   anyWritten_ = false;
   hasPending_ = false;

@@ -7,12 +7,13 @@
 
 #include "output/gif_recording.h"
 #include "output/png.h"
+#include "output/quoted.h"
 
 namespace torvel::platform {
 namespace {
 
 std::string refusal(const std::string& path) {
-  return "cannot write " + path + ": this build writes no pictures";
+  return cannotWrite(path, "this build writes no pictures");
 }
 
 }  // namespace
@@ -30,7 +31,8 @@ std::optional<std::string> writePagePng(const Page& /*page*/, OutputFile& file,
 }
 
 std::optional<Page> readPagePng(const std::string& path, std::string* error) {
-  if (error != nullptr) *error = "cannot read " + path + ": this build reads no pictures";
+  if (error != nullptr)
+    *error = "cannot read " + quotedName(path) + ": this build reads no pictures";
   return std::nullopt;
 }
 

@@ -2,17 +2,23 @@
 #include "output/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+
+#include "output/quoted.h"
+#include "platform/signals.h"
 
 namespace torvel::platform {
 namespace {
@@ -20,14 +26,14 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::atomic<bool> g_forceNamed{false};
+// The standard descriptors that were not open at the start (bit N for descriptor N).
+std::atomic<unsigned> g_heldStandard{0};
 std::atomic<long long> g_failAfter{-1};
 
 std::string reason(int error) {
+  // The waits of the outputs end with EINTR only for an ending signal.
+  if (error == EINTR) return "the wait for it was ended by a signal";
   return std::strerror(error);
-}
-
-std::string cannotWrite(const std::string& path, const std::string& why) {
-  return "cannot write " + path + ": " + why;
 }
 
 std::string folderOf(const std::string& path) {
@@ -35,10 +41,34 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// A name beside `target` that the process makes its own with O_EXCL or linkat.
+// What tells this process's temporary names from another's: the process id, and under
+// WebAssembly, whose process id is always the same, a random number drawn once.
+std::string processTag() {
+#ifdef __EMSCRIPTEN__
+  static const std::string tag = std::to_string(std::random_device{}());
+  return tag;
+#else
+  return std::to_string(::getpid());
+#endif
+}
+
+// A name beside `target` that the process makes its own with O_EXCL or linkat. A target whose
+// own name is near the longest a folder takes gives a shortened stem, so that the temporary
+// fits where the target fits.
 std::string temporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+  std::string suffix = ".";
+  suffix.append(processTag()).append(".").append(std::to_string(counter++));
+  suffix.append(".tmp");
+  const std::size_t slash = target.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const long longest = ::pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+  const std::size_t fits = longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+  std::string name = target;
+  if (name.size() - nameStart + suffix.size() > fits) {
+    name.resize(nameStart + (fits > suffix.size() ? fits - suffix.size() : 0));
+  }
+  return name + suffix;
 }
 
 bool unnamedRefused(int error) {
@@ -62,6 +92,46 @@ int descriptorOf(const std::string& path) {
   return -1;
 }
 
+// Waits until `fd` takes data (or has failed, which the write then tells); false when an
+// ending signal arrives first, which ends a write that would block for ever (a pipe nobody
+// reads). Without the signals noted it returns at once and the write blocks as it may.
+bool awaitWritable(int fd) {
+  const int wake = signalWakeDescriptor();
+  if (wake < 0) return true;
+  for (;;) {
+    if (endingSignalUnanswered()) return false;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return true;
+    if (fds[1].revents != 0) drainSignalWake();
+    if (fds[0].revents != 0) return true;
+  }
+}
+
+// Opens a FIFO for writing, which waits for a reader. Once an ending signal has been noted it
+// waits no more (EINTR): the program is ending, and nobody may ever come to read. A reader can
+// come at any time, so the open is tried again whenever the wake descriptor has been quiet
+// for a while.
+int openFifo(const std::string& path) {
+  const int wake = signalWakeDescriptor();
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  if (wake < 0) return ::open(path.c_str(), flags);
+  constexpr int kLookAgainMs = 20;
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    if (endingSignal() != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    pollfd quiet{wake, POLLIN, 0};
+    if (::poll(&quiet, 1, kLookAgainMs) > 0) drainSignalWake();
+  }
+}
+
 // Follows the symbolic links of a path that names nothing yet to the name the file will take.
 std::optional<std::string> followDanglingLinks(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
@@ -81,9 +151,14 @@ std::optional<std::string> followDanglingLinks(std::string path) {
   return std::nullopt;
 }
 
-// Proves that a file can be made in the folder, leaving nothing behind.
+// Proves that a file can be made in the folder, leaving nothing behind, and that the
+// temporary name the publishing takes fits in a path.
 std::optional<std::string> probeFolder(const OutputTarget& target) {
   const std::string folder = folderOf(target.target);
+  constexpr std::size_t kLongestSuffix = 26;  // ".PID.N.tmp", each number of 10 digits
+  if (target.target.size() + kLongestSuffix >= PATH_MAX) {
+    return cannotWrite(target.path, reason(ENAMETOOLONG));
+  }
   if (!g_forceNamed.load()) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -91,15 +166,15 @@ std::optional<std::string> probeFolder(const OutputTarget& target) {
       return std::nullopt;
     }
     if (!unnamedRefused(errno)) {
-      return cannotWrite(target.path,
-                         "cannot make a file in the folder " + folder + ": " + reason(errno));
+      return cannotWrite(target.path, "cannot make a file in the folder " + quotedName(folder) +
+                                          ": " + reason(errno));
     }
   }
   const std::string name = temporaryName(target.target);
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return cannotWrite(target.path,
-                       "cannot make a file in the folder " + folder + ": " + reason(errno));
+    return cannotWrite(target.path, "cannot make a file in the folder " + quotedName(folder) +
+                                        ": " + reason(errno));
   }
   ::close(fd);
   ::unlink(name.c_str());
@@ -108,6 +183,19 @@ std::optional<std::string> probeFolder(const OutputTarget& target) {
 
 }  // namespace
 
+void holdClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held < 0) continue;
+    if (held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+    g_heldStandard.fetch_or(1U << fd);
+  }
+}
+
 std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
   if (path.empty()) return std::string("no file name given");
   OutputTarget out;
@@ -115,7 +203,8 @@ std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
   struct stat info {};
   if (const int fd = descriptorOf(path); fd >= 0) {
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fstat(fd, &info) != 0) {
+    const bool held = fd <= 2 && (g_heldStandard.load() >> fd & 1) != 0;
+    if (held || flags < 0 || ::fstat(fd, &info) != 0) {
       return cannotWrite(path, "descriptor " + std::to_string(fd) + " is not open");
     }
     if ((flags & O_ACCMODE) == O_RDONLY) {
@@ -129,7 +218,7 @@ std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
     return out;
   }
   if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return path + " is a directory";
+    if (S_ISDIR(info.st_mode)) return quotedName(path) + " is a directory";
     out.device = info.st_dev;
     out.inode = info.st_ino;
     if (S_ISREG(info.st_mode)) {
@@ -153,17 +242,19 @@ std::variant<OutputTarget, std::string> checkOutput(const std::string& path) {
   const std::string folder = folderOf(*name);
   struct stat folderInfo {};
   if (::stat(folder.c_str(), &folderInfo) != 0) {
-    if (errno == ENOENT) return cannotWrite(path, "the folder " + folder + " does not exist");
+    if (errno == ENOENT)
+      return cannotWrite(path, "the folder " + quotedName(folder) + " does not exist");
     return cannotWrite(path, reason(errno));
   }
-  if (!S_ISDIR(folderInfo.st_mode)) return cannotWrite(path, folder + " is not a folder");
+  if (!S_ISDIR(folderInfo.st_mode))
+    return cannotWrite(path, quotedName(folder) + " is not a folder");
   out.kind = OutputTarget::Kind::replaced;
   out.target = *name;
   out.device = folderInfo.st_dev;
   out.inode = folderInfo.st_ino;
   out.newName = std::filesystem::path(*name).filename().string();
   if (out.newName.empty() || out.newName == "." || out.newName == "..") {
-    return path + " is a directory";
+    return quotedName(path) + " is a directory";
   }
   if (auto problem = probeFolder(out)) return *problem;
   return out;
@@ -177,8 +268,8 @@ std::optional<std::string> checkDistinct(const std::vector<const OutputTarget*>&
       const OutputTarget& b = *outputs[j];
       if (a.characterDevice || b.characterDevice) continue;
       if (a.device == b.device && a.inode == b.inode && a.newName == b.newName) {
-        return names[i] + " and " + names[j] + " name the same file (" + a.path +
-               (a.path == b.path ? "" : ", " + b.path) + ")";
+        return names[i] + " and " + names[j] + " name the same file (" + quotedName(a.path) +
+               (a.path == b.path ? "" : ", " + quotedName(b.path)) + ")";
       }
     }
   }
@@ -194,6 +285,8 @@ std::optional<std::string> OutputFile::open(const std::string& path) {
 std::optional<std::string> OutputFile::open(const OutputTarget& target) {
   abandon();
   target_ = target;
+  owner_ = ::getpid();
+  waited_ = false;
   error_ = 0;
   written_ = 0;
   buffer_.clear();
@@ -201,9 +294,13 @@ std::optional<std::string> OutputFile::open(const OutputTarget& target) {
   switch (target.kind) {
     case OutputTarget::Kind::replaced:
       return openReplaced();
-    case OutputTarget::Kind::directPath:
-      fd_ = ::open(target.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    case OutputTarget::Kind::directPath: {
+      struct stat info {};
+      fd_ = ::stat(target.target.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)
+                ? openFifo(target.target)
+                : ::open(target.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       break;
+    }
     case OutputTarget::Kind::directDescriptor:
       fd_ = ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3);
       break;
@@ -226,6 +323,10 @@ std::optional<std::string> OutputFile::open(const OutputTarget& target) {
     }
   }
   if (fd_ < 0) return cannotWrite(target.path, reason(errno));
+  // A pipe or a socket may stop taking data: it is written in pieces it takes without
+  // blocking, each after a wait that an ending signal can end.
+  struct stat info {};
+  waited_ = ::fstat(fd_, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
   return std::nullopt;
 }
 
@@ -261,6 +362,10 @@ void OutputFile::setFailWritesAfter(std::optional<std::size_t> bytes) {
   g_failAfter.store(bytes ? static_cast<long long>(*bytes) : -1);
 }
 
+bool OutputFile::foreign() const {
+  return ::getpid() != owner_;
+}
+
 void OutputFile::write(const void* data, std::size_t size) {
   if (fd_ < 0 || error_ != 0) return;
   const char* bytes = static_cast<const char*>(data);
@@ -274,9 +379,20 @@ bool OutputFile::flush() {
 
 bool OutputFile::sendBuffer() {
   if (error_ != 0) return false;
+  if (foreign()) {
+    error_ = ECHILD;
+    return false;
+  }
   std::size_t sent = 0;
   while (sent < buffer_.size()) {
     std::size_t n = buffer_.size() - sent;
+    if (waited_) {
+      if (!awaitWritable(fd_)) {
+        error_ = EINTR;
+        return false;
+      }
+      n = std::min<std::size_t>(n, PIPE_BUF);
+    }
     if (const long long limit = g_failAfter.load(); limit >= 0) {
       if (written_ + n > static_cast<std::size_t>(limit)) {
         error_ = EIO;
@@ -303,6 +419,10 @@ std::optional<std::string> OutputFile::failure(const std::string& what, int erro
 
 std::optional<std::string> OutputFile::commit(bool replace) {
   if (fd_ < 0) return std::nullopt;
+  if (foreign()) {
+    abandon();
+    return cannotWrite(target_.path, "not the process that opened it");
+  }
   if (!sendBuffer()) return failure("", error_);
   if (target_.kind != OutputTarget::Kind::replaced) {
     const int fd = fd_;
@@ -358,7 +478,7 @@ void OutputFile::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unnamed_ = false;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && !foreign()) ::unlink(temporary_.c_str());
   temporary_.clear();
   buffer_.clear();
 }

@@ -14,6 +14,10 @@
 //
 // Every write, flush and close is checked; the first failure is kept and reported, in one line
 // that names the path and the reason, by commit().
+//
+// Only the process that opened a file writes, publishes or removes it: in a child forked
+// since (SDL shows its message box from one, which Xlib may end with exit()), the file is only
+// closed.
 #pragma once
 
 #include <sys/types.h>
@@ -42,6 +46,13 @@ struct OutputTarget {
   std::string newName;
   bool characterDevice = false;
 };
+
+// Gives each of the standard descriptors 0, 1 and 2 that is not open a place holder: /dev/null
+// opened the other way round (for writing on 0, for reading on 1 and 2), so that reads and
+// writes there fail as on a closed descriptor, while no file the program opens can take the
+// number and receive what was meant for standard output or error. checkOutput still refuses
+// such a descriptor as not open. Called once, before anything is opened.
+void holdClosedStandardDescriptors();
 
 // Checks a path for an output: a missing or unwritable folder, a directory, a missing device
 // and an empty name are refused with a message.
@@ -93,9 +104,13 @@ class OutputFile {
   std::optional<std::string> openReplaced();
   std::optional<std::string> failure(const std::string& what, int error);
   bool sendBuffer();
+  // True in a process other than the one that opened the file.
+  bool foreign() const;
 
   OutputTarget target_;
   int fd_ = -1;
+  pid_t owner_ = 0;
+  bool waited_ = false;    // a pipe or socket: each write waits for room first
   bool unnamed_ = false;   // an O_TMPFILE file, not yet linked
   std::string temporary_;  // the named temporary, when there is one
   std::vector<char> buffer_;

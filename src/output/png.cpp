@@ -16,6 +16,7 @@
 
 #include "output/output_file.h"
 #include "output/picture.h"
+#include "output/quoted.h"
 
 namespace torvel::platform {
 namespace {
@@ -107,7 +108,7 @@ std::optional<std::string> writePagePng(const Page& page, OutputFile& file, Pict
   std::vector<png_byte> pixels;
   if (!encode(file, page, aspect, pixels, &state)) {
     file.abandon();
-    return "cannot write " + file.path() + ": " + state.message;
+    return cannotWrite(file.path(), state.message);
   }
   return file.commit(replace);
 }

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Text from the command line or a file, made safe to show in a one-line message: cut to a short
-// prefix, with control characters and other bytes that are not printable ASCII shown escaped,
-// so that a wrong name can neither flood the terminal nor send it escape sequences.
+// How the program's outputs say what they could not write, with names quoted the one way every
+// message quotes them (text/quoted.h).
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "text/quoted.h"
+
 namespace torvel::platform {
 
-inline constexpr std::size_t kQuotedLength = 40;
+using text::kQuotedLength;
+using text::printable;
+using text::quoted;
+using text::quotedName;
 
-// 'text' in single quotes; \n, \t, \\ and \xHH escapes; "..." after the first kQuotedLength bytes.
-std::string quoted(std::string_view text);
-
-// The same escapes for a whole message, cut after `limit` bytes.
-std::string printable(std::string_view text, std::size_t limit);
+// "cannot write 'NAME': WHY", the message of every output that could not be written.
+std::string cannotWrite(std::string_view name, std::string_view why);
 
 }  // namespace torvel::platform

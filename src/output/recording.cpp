@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "output/png.h"
+#include "output/quoted.h"
 
 namespace torvel::platform {
 
@@ -82,7 +83,7 @@ void Recorder::finish() {
     if (auto message = keyRecording_->finish()) {
       keyProblem(*message);
     } else {
-      tell("recorded " + keyRecording_->path());
+      tell("recorded " + quotedName(keyRecording_->path()));
     }
     keyRecording_.reset();
   }
@@ -120,11 +121,11 @@ void Recorder::hotkey(Hotkey key, const Page& shown) {
     OutputFile file;
     if (auto message = file.open(std::get<OutputTarget>(target))) return keyProblem(*message);
     auto message = writePagePng(shown, file, options_.keysAspect, false);
-    if (!message) return tell("saved " + path);
+    if (!message) return tell("saved " + quotedName(path));
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return keyProblem(*message);
   }
-  keyProblem("no picture saved: the new names in " + options_.pictureDir +
+  keyProblem("no picture saved: the new names in " + quotedName(options_.pictureDir) +
              " were taken while it was written");
 }
 
@@ -139,7 +140,7 @@ void Recorder::toggleRecording(const Page& shown) {
     if (auto message = recording->finish()) {
       keyProblem(*message);
     } else {
-      tell("recorded " + recording->path());
+      tell("recorded " + quotedName(recording->path()));
     }
     return;
   }

@@ -356,7 +356,11 @@ TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
       {"--headless --keys-file /", "torvel: the key file '/' is a directory\n"},
       {"--headless --trace=", "torvel: --trace needs a value, got an empty one\n"},
       {"--headless --keys '{enter}{wait 5}' --trace /dev/fd/3 3<" + readOnly,
-       "torvel: cannot write /dev/fd/3: descriptor 3 is open only for reading\n"},
+       "torvel: cannot write '/dev/fd/3': descriptor 3 is open only for reading\n"},
+      {"--headless --keys \"\" --trace \"$(printf '/nonexistent/\\033[31mRED\\n\\rFAKE')\"",
+       "torvel: cannot write '/nonexistent/\\x1b[31mRED\\n\\x0dFAKE': the folder '/nonexistent' "
+       "does "
+       "not exist\n"},
       // A --set value is one whole number as the dialogue reads it, or refused with a hint.
       {"--headless --set inclination=85,5",
        "torvel: --set inclination=85,5: not a number; write 85.5\n"},
@@ -410,9 +414,34 @@ TEST(Cli, FailedWritesAreSaidAndAReaderThatLeavesEndsTheExportQuietly) {
   }
   const Result trace = torvel("--headless --keys '{enter}{wait 5}' --trace " + device);
   EXPECT_EQ(trace.status, 1);
-  EXPECT_EQ(trace.err, "torvel: cannot write the trace file: cannot write " + device +
-                           ": No space left on device\n");
+  EXPECT_EQ(trace.err, "torvel: cannot write the trace file: cannot write '" + device +
+                           "': No space left on device\n");
   std::remove(privateFull.c_str());
+}
+
+// A standard descriptor the program is started without is never given to a file it opens:
+// the trace is the same as with all three open, and standard output and error stay closed
+// for what would go there.
+TEST(Cli, ClosedStandardDescriptorsAreNeverGivenToAFile) {
+  const std::string program = torvel::testing::torvelCommandLine();
+  const std::string trace = temp("closed.csv"), expected = temp("open.csv");
+  const std::string run =
+      program + " --headless --keys \"{enter}{wait 10}3 1{enter}{wait 10}\" --trace ";
+  ASSERT_EQ(bash(run + expected).status, 11);
+  for (const std::string closed : {"2>&-", ">&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    EXPECT_EQ(bash(run + trace + " " + closed).status, 11);
+    EXPECT_EQ(slurp(trace), slurp(expected));
+  }
+  const Result toStandardOutput = bash(program + " --headless --keys \"\" --trace - >&-");
+  EXPECT_EQ(toStandardOutput.status, 2);
+  EXPECT_EQ(toStandardOutput.err, "torvel: cannot write '-': descriptor 1 is not open\n");
+  const Result curve = bash(program + " curve >&-");
+  EXPECT_EQ(curve.status, 1);
+  EXPECT_EQ(curve.err,
+            "torvel: cannot write the light curve to standard output: Bad file descriptor\n");
+  std::remove(trace.c_str());
+  std::remove(expected.c_str());
 }
 
 TEST(Cli, HelpAndVersion) {

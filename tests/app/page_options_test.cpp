@@ -70,19 +70,30 @@ TEST_P(BadPageParameters, AreReportedNotIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadPageParameters,
-    ::testing::Values(BadCase{"Unknown", {{"colour", "red"}}, "unknown parameter 'colour'"},
-                      BadCase{"SetWithoutValue", {{"set", "inclination="}}, "needs a value"},
-                      BadCase{"SetWithoutEquals", {{"set", "inclination"}}, "NAME=VALUE"},
-                      BadCase{"SetUnknownName", {{"set", "mass=3"}}, "unknown parameter 'mass'"},
-                      BadCase{"BadScript", {{"keys", "{wait"}}, "bad key script"},
-                      BadCase{"SpeedNotANumber", {{"speed", "fast"}}, "speed="},
-                      BadCase{"SpeedNegative", {{"speed", "-1"}}, "speed="},
-                      BadCase{"SpeedTooHigh", {{"speed", "100001"}}, "speed="},
-                      BadCase{"SpeedEmpty", {{"speed", ""}}, "speed="},
-                      BadCase{"AspectOther", {{"aspect", "16:9"}}, "aspect="},
-                      BadCase{"MuteValue", {{"mute", "loud"}}, "mute"},
-                      BadCase{"SpeedTwice", {{"speed", "10"}, {"speed", "20"}}, "more than once"},
-                      BadCase{"KeysTwice", {{"keys", "a"}, {"keys", "b"}}, "more than once"}),
+    ::testing::Values(
+        BadCase{"Unknown", {{"colour", "red"}}, "unknown parameter 'colour'"},
+        BadCase{"SetWithoutValue", {{"set", "inclination="}}, "needs a value"},
+        BadCase{"SetWithoutEquals", {{"set", "inclination"}}, "NAME=VALUE"},
+        BadCase{"SetUnknownName", {{"set", "mass=3"}}, "unknown parameter 'mass'"},
+        BadCase{"BadScript", {{"keys", "{wait"}}, "bad key script"},
+        BadCase{"SpeedNotANumber", {{"speed", "fast"}}, "speed="},
+        BadCase{"SpeedNegative", {{"speed", "-1"}}, "speed="},
+        BadCase{"SpeedTooHigh", {{"speed", "100001"}}, "speed="},
+        BadCase{"SpeedEmpty", {{"speed", ""}}, "speed="},
+        BadCase{"AspectOther", {{"aspect", "16:9"}}, "aspect="},
+        BadCase{"MuteValue", {{"mute", "loud"}}, "mute"},
+        BadCase{"SpeedTwice", {{"speed", "10"}, {"speed", "20"}}, "more than once"},
+        BadCase{"KeysTwice", {{"keys", "a"}, {"keys", "b"}}, "more than once"},
+        // A NUL does not cut a value short (keys=a%00%7Bbogus).
+        BadCase{"NulInValue",
+                {{"keys", std::string("a\0{bogus", 8)}},
+                "the parameter 'keys' holds a NUL character"},
+        BadCase{"NulInName", {{std::string("mute\0", 5), ""}}, "NUL character"},
+        // Too long an address is refused whole, however many parameters it has.
+        BadCase{"TooLong",
+                {{"keys", std::string(kMaxPageParameterBytes - 4, 'a')}, {"mute", ""}},
+                "the address is too long"},
+        BadCase{"ManyParameters", Given(150000, {"a", "1"}), "the address is too long"}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 TEST(PageOptions, EveryProblemIsReportedInOrder) {

@@ -93,16 +93,24 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
       {"numeric/", "numeric"},
       {"model/", "model numeric"},
       // The computations on real stars use the model and the arithmetic, nothing of the screens.
-      {"observe/", "observe model numeric"},
+      {"observe/", "observe model numeric text"},
+      // The quoting of text in messages needs nothing.
+      {"text/", "text"},
       {"platform/", "platform"},
       {"platform/headless/", "platform output"},
-      {"output/", "output platform"},
+      {"output/", "output platform text"},
       {"screen/", "screen platform numeric"},
       {"display/", "display screen model numeric platform"},
       // A flow header includes no display header; the flow's sources draw through the display.
       {"flow/", "flow screen model numeric platform output", true},
       {"flow/", "flow display screen model numeric platform output"},
+      // The Python module beside app: the curve and the settings' rules, the observing library.
+      {"python/", "python app flow observe numeric"},
   };
+  // Of app, the Python module includes only the settings, which it shares with the command
+  // line: the rest of app is the command line's.
+  const std::pair<const char*, const char*> onlyOfApp[] = {{"python/", "app/settings.h"}};
+  const std::regex appInclude(R"re(#include "(app/[\w/.]+)")re");
   // Headers of an allowed folder that a folder still does not include: the flow takes the
   // values of typed lines as numbers (read by the keyboard, or for --set and set= by app).
   const std::pair<const char*, const char*> notIncluded[] = {
@@ -113,6 +121,13 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersItMayUse) {
     for (const auto& [folder, line] : notIncluded) {
       EXPECT_FALSE(file.rfind(folder, 0) == 0 && text.find(line) != std::string::npos)
           << file << " has " << line;
+    }
+    for (const auto& [folder, allowed] : onlyOfApp) {
+      if (file.rfind(folder, 0) != 0) continue;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), appInclude);
+           it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[1].str(), allowed) << file << " includes " << (*it)[1].str();
+      }
     }
     const bool header = file.size() > 2 && file.substr(file.size() - 2) == ".h";
     std::size_t longest = 0;

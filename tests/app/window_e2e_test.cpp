@@ -428,6 +428,17 @@ class WindowEndToEnd : public ::testing::Test {
     return id;
   }
 
+  // The box of an error stop, once it is on the screen (it is a window of a process of its own).
+  std::optional<unsigned long> awaitBox(Child& window) {
+    std::optional<unsigned long> box;
+    const auto deadline = Clock::now() + kAppearLimit;
+    while (!box && window.running() && Clock::now() < deadline) {
+      box = torvel::testing::topWindowNamed("TORVEL stopped");
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return box;
+  }
+
   // Takes the window from the title into the animation.
   bool startAnimation(unsigned long window) {
     Page shown;
@@ -903,7 +914,7 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
     const std::string errors = slurp(path("window.err"));
     for (const auto& name : names) {
       const std::string written = (c.folder == std::string("run") ? "./" : "../pictures/") + name;
-      EXPECT_NE(errors.find(written + "\n"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("'" + written + "'\n"), std::string::npos) << errors;
     }
     if (c.folder != std::string("run")) {
       EXPECT_TRUE(filesIn(run("")).empty()) << "files in the folder the program runs in";
@@ -963,12 +974,7 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
         // An empty mass ratio reads as 0: the exchange of the stars divides by it.
         ASSERT_TRUE(xdotool(*id, {"type", "4"}));
         ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
-        std::optional<unsigned long> box;
-        const auto deadline = Clock::now() + kAppearLimit;
-        while (!box && window->running() && Clock::now() < deadline) {
-          box = torvel::testing::topWindowNamed("TORVEL stopped");
-          std::this_thread::sleep_for(kPollInterval);
-        }
+        const auto box = awaitBox(*window);
         ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
         ASSERT_TRUE(xdotool(*box, {"key", "Escape"}));  // Quit
         break;
@@ -983,7 +989,7 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
     ASSERT_EQ(names.size(), 1u) << windowErrors();
     const std::string name = *names.begin();
     EXPECT_TRUE(name.ends_with(".gif")) << name;
-    EXPECT_NE(slurp(path("window.err")).find("torvel: recorded ./" + name + "\n"),
+    EXPECT_NE(slurp(path("window.err")).find("torvel: recorded './" + name + "'\n"),
               std::string::npos)
         << windowErrors();
     const auto gif = torvel::testing::readGif(run(name));
@@ -1056,12 +1062,7 @@ TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
       ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
     }
     ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
-    std::optional<unsigned long> box;
-    const auto deadline = Clock::now() + kAppearLimit;
-    while (!box && window->running() && Clock::now() < deadline) {
-      box = torvel::testing::topWindowNamed("TORVEL stopped");
-      std::this_thread::sleep_for(kPollInterval);
-    }
+    const auto box = awaitBox(*window);
     ASSERT_TRUE(box.has_value()) << "no box appeared (SDL draws it with the X server's core "
                                     "fonts, from xfonts-base): "
                                  << windowErrors(window.get());
@@ -1134,6 +1135,75 @@ TEST_F(WindowEndToEnd, OpensOnThePlotOrAfterTheScriptForThePersonsKeys) {
     if (!end) end = window->waitFor(kEndLimit);
     ASSERT_TRUE(end.has_value()) << "still running";
     EXPECT_EQ(end->status, 0) << windowErrors();
+  }
+}
+
+// The box of an error stop is shown by a process of its own, a copy of the program, and the
+// X server may take it away: the box's window destroyed, the box's connection ended, or the
+// window's own connection ended while the box is up. Whichever goes, the files are written
+// once, by the program alone: the trace has its header and rows once, the recording ends at its
+// trailer, the capture is the last page, nothing else is left, and standard error has the
+// error line.
+enum class BoxLoss { boxDestroyed, boxConnectionEnded, windowConnectionEnded };
+
+struct BoxLossCase {
+  const char* name;
+  BoxLoss how;
+  int status;
+};
+
+TEST_F(WindowEndToEnd, AnErrorStopBoxThatLosesItsDisplayLeavesEachFileWrittenOnce) {
+  const BoxLossCase cases[] = {
+      {"xdotool windowclose on the box", BoxLoss::boxDestroyed, 11},
+      {"the box's connection ended", BoxLoss::boxConnectionEnded, 11},
+      {"the window's connection ended, then the box closed", BoxLoss::windowConnectionEnded, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : filesIn(run(""))) std::filesystem::remove(run(name));
+    auto window =
+        startWindow({"--trace", "t.csv", "--record", "r.gif", "--capture", "c.png"}, run(""));
+    std::string problem;
+    const auto id = awaitTitle(*window, &problem);
+    ASSERT_TRUE(id.has_value()) << problem;
+    ASSERT_TRUE(startAnimation(*id));
+    // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+    ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+    ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
+    const auto box = awaitBox(*window);
+    ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
+    switch (c.how) {
+      case BoxLoss::boxDestroyed:
+        ASSERT_EQ(tool({"xdotool", "windowclose", std::to_string(*box)}).first, 0);
+        break;
+      case BoxLoss::boxConnectionEnded:
+        ASSERT_TRUE(torvel::testing::killClient(*box, &problem)) << problem;
+        break;
+      case BoxLoss::windowConnectionEnded:
+        ASSERT_TRUE(torvel::testing::killClient(*id, &problem)) << problem;
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+        break;
+    }
+    const auto end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, c.status) << "signal " << end->signal << "; " << windowErrors();
+    EXPECT_NE(slurp(path("window.err")).find("Error 11  at pgm-ctr: 2106 \nDivision by zero"),
+              std::string::npos)
+        << windowErrors();
+    EXPECT_EQ(filesIn(run("")), (std::set<std::string>{"c.png", "r.gif", "t.csv"}));
+
+    const auto rows = lines(slurp(run("t.csv")));
+    ASSERT_FALSE(rows.empty());
+    const int steps = static_cast<int>(rows.size()) - 1;
+    const auto expected = headlessTrace("{enter}{wait " + std::to_string(steps) + "}");
+    ASSERT_GE(expected.size(), rows.size());
+    EXPECT_EQ(rows, std::vector<std::string>(expected.begin(), expected.begin() + steps + 1));
+    const std::string gif = slurp(run("r.gif"));
+    EXPECT_EQ(torvel::testing::gifLength(gif), gif.size()) << "bytes after the GIF's trailer";
+    EXPECT_TRUE(torvel::testing::readGif(run("r.gif")).has_value());
+    std::string why;
+    EXPECT_TRUE(torvel::platform::readPagePng(run("c.png"), &why).has_value()) << why;
   }
 }
 

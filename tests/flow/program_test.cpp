@@ -370,21 +370,16 @@ TEST(Session, StartsAgainOnTheSameDisplayWithTheValuesThatWorkedUntilThePersonQu
   // again, the run begins at the title with the radius set, and the same stop then quits.
   ChoosingDisplay display("{enter}{wait 2}5.45{enter}{wait 2}4{enter}{enter}{wait 2}4{enter}",
                           {StopChoice::startAgain, StopChoice::quit});
-  std::vector<ProgramEnd> ends;
-  const ProgramEnd last =
-      runSession(display, nullptr, {}, [&](const ProgramEnd& end) { ends.push_back(end); });
-  ASSERT_EQ(ends.size(), 2u);
-  for (const ProgramEnd& end : ends) {
-    EXPECT_EQ(end.status, 11);
-    EXPECT_EQ(end.errorLine, "Error 11  at pgm-ctr: 2106 ");
-  }
-  EXPECT_TRUE(ends[0].startAgain);
-  EXPECT_FALSE(ends[1].startAgain);
+  std::vector<std::string> lines;
+  const ProgramEnd last = runSession(
+      display, nullptr, {}, [&](const std::string& line, ErrorCode) { lines.push_back(line); });
+  // Each run stopped at the empty mass ratio; the first was started again, the second quit.
+  EXPECT_EQ(lines, (std::vector<std::string>(2, "Error 11  at pgm-ctr: 2106 ")));
   EXPECT_EQ(last.status, 11);
+  EXPECT_FALSE(last.startAgain);
   const auto v = [](std::string_view typed) { return testing::typedValue(typed); };
-  EXPECT_TRUE(sameSettings(ends[0].applied, {{5, v(".45")}, {4, v("")}}));
   // The second run had the radius as a setting: it is applied again first.
-  EXPECT_TRUE(sameSettings(ends[1].applied, {{5, v(".45")}, {4, v("")}}));
+  EXPECT_TRUE(sameSettings(last.applied, {{5, v(".45")}, {4, v("")}}));
   EXPECT_EQ(display.opens, 2);
   EXPECT_EQ(display.closes, 1);
   EXPECT_EQ(display.stops, 2u);

@@ -9,72 +9,40 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "numeric/decimal.h"
-#include "numeric/numeric.h"
 #include "numeric/real.h"
+#include "observe/reader.h"
+#include "observe/simulate.h"
 
 namespace torvel::observe {
 namespace {
 
 constexpr double kDegree = real::pi / 180;
-constexpr double kLn10 = 2.302585092994045684;
 
-// A decimal number of the data file, read exactly (sign, digits, point).
-double decimalValue(const std::string& text) {
-  bool negative = false;
-  std::size_t k = 0;
-  if (k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
-  std::uint64_t digits = 0;
-  int power = 0;
-  bool point = false;
-  for (; k < text.size(); ++k) {
-    if (text[k] == '.') {
-      point = true;
-      continue;
-    }
-    digits = digits * 10 + static_cast<std::uint64_t>(text[k] - '0');
-    if (point) --power;
-  }
-  return num::fromDecimal(negative, digits, power).toDouble();
-}
-
-// HD 23642's K2 curve: magnitudes to flux, 10^(-0.4 m), and errors to flux errors; rows
-// flagged negative left out.
+// HD 23642's K2 curve, as the observing commands read it (rows flagged negative left out).
 std::vector<Observation> hd23642() {
-  std::ifstream in(std::string(TORVEL_SOURCE_DIR) + "/data/hd23642-k2.txt");
-  if (!in) in.open(std::string(TORVEL_SOURCE_DIR) + "/tests/observe/data/hd23642-k2.txt");
-  std::vector<Observation> points;
-  std::string line;
-  const Ext log2Of10 = num::log2(Ext(10.0));
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string time, mag, error, flag;
-    fields >> time >> mag >> error >> flag;
-    if (flag[0] == '-') continue;
-    const double m = decimalValue(mag);
-    const double flux = num::exp2(Ext(-0.4) * Ext(m) * log2Of10).toDouble();
-    points.push_back({decimalValue(time), flux, 0.4 * kLn10 * flux * decimalValue(error)});
-  }
-  return points;
+  return readCurve(std::string(TORVEL_SOURCE_DIR) + "/data/hd23642-k2.txt",
+                   *parseColumns("time,mag,error,flag").spec)
+      .points;
 }
 
-// A noiseless curve of `b`: points evenly spread over three periods of 3 days from day 100
-// (the primary minimum at day 100.7), each with an error of 0.001.
-std::vector<Observation> noiseless(const Binary& b, int count) {
-  const LightModel light(b);
-  std::vector<Observation> points;
-  for (int k = 0; k < count; ++k) {
-    const double time = 100 + 9.0 * k / count;
-    const double cycles = (time - 100.7) / 3.0;
-    points.push_back({time, light.flux(cycles - real::floor(cycles)), 0.001});
-  }
-  return points;
+// The light of `b` at `count` times evenly spread over three periods of 3 days from day 100
+// (the primary minimum at day 100.7), with Gaussian noise of `noise` from `seed`.
+std::vector<Observation> observed(const Binary& b, int count, double noise = 0,
+                                  std::uint64_t seed = 0) {
+  SimulationOptions options;
+  options.binary = b;
+  options.period = 3.0;
+  options.t0 = 100.7;
+  options.noise = noise;
+  options.seed = seed;
+  std::vector<double> times;
+  for (int k = 0; k < count; ++k) times.push_back(100 + 9.0 * k / count);
+  options.times = times;
+  return simulate(options);
 }
 
 const FittedValue& valueOf(const FitResult& r, const std::string& name) {
@@ -88,26 +56,43 @@ const FittedValue& valueOf(const FitResult& r, const std::string& name) {
   return r.parameters.front();
 }
 
-struct System {
-  const char* kind;
-  Binary b;
-  bool eccentric;
-};
-
-template <std::size_t N>
-void expectRecovered(const System (&cases)[N]) {
+// Every kind of eclipse comes back from no guess, to 1e-4 in each parameter (the angles in
+// radians): circular orbits with partial, grazing, total and annular eclipses, and eccentric
+// ones, the orbit free, over a range of eccentricities and periapsis angles.
+TEST(Fit, NoiselessSystemsComeBackFromNoGuess) {
+  struct System {
+    const char* kind;
+    Binary b;
+    bool eccentric;
+  };
+  const System cases[] = {
+      {"circular, partial", {0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, false},
+      {"grazing", {0.2, 0.1, 75 * kDegree, 0, 0, 0.55, 0.45}, false},
+      {"total secondary", {0.2, 0.1, 89.5 * kDegree, 0, 0, 0.3, 0.7}, false},
+      {"annular primary", {0.12, 0.03, 89.8 * kDegree, 0, 0, 0.85, 0.15}, false},
+      {"e 0.1, periapsis 0", {0.12, 0.08, 88 * kDegree, 0.1, 0, 0.6, 0.4}, true},
+      {"e 0.2, periapsis 40", {0.12, 0.08, 88 * kDegree, 0.2, 40 * kDegree, 0.6, 0.4}, true},
+      {"e 0.3, periapsis 135", {0.12, 0.08, 88 * kDegree, 0.3, 135 * kDegree, 0.6, 0.4}, true},
+      {"e 0.4, periapsis 250", {0.1, 0.07, 89 * kDegree, 0.4, 250 * kDegree, 0.7, 0.3}, true},
+      {"e 0.5, periapsis 300", {0.1, 0.07, 89 * kDegree, 0.5, 300 * kDegree, 0.7, 0.3}, true},
+      {"e 0.3, periapsis 90, partial",
+       {0.15, 0.1, 85 * kDegree, 0.3, 90 * kDegree, 0.6, 0.4},
+       true},
+  };
   for (const System& c : cases) {
     FitOptions options;
     options.period = 3.0;
     options.eccentric = c.eccentric;
-    const FitResult r = fitLightCurve(noiseless(c.b, 1500), options);
+    const FitResult r = fitLightCurve(observed(c.b, 1500), options);
     EXPECT_NEAR(valueOf(r, "inclination").value * kDegree, c.b.inclination, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "radius1").value, c.b.radius1, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "radius2").value, c.b.radius2, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "luminosity1").value, c.b.luminosity1, 1e-4) << c.kind;
     EXPECT_NEAR(valueOf(r, "eccentricity").value, c.b.eccentricity, 1e-4) << c.kind;
     if (c.eccentric) {
-      EXPECT_NEAR(valueOf(r, "periapsis").value * kDegree, c.b.periapsis, 1e-4) << c.kind;
+      const double turn = valueOf(r, "periapsis").value * kDegree - c.b.periapsis;
+      EXPECT_NEAR(turn - 2 * real::pi * real::floor(turn / (2 * real::pi) + 0.5), 0, 1e-4)
+          << c.kind;
     }
     EXPECT_NEAR(valueOf(r, "t0").value, 100.7, 1e-5) << c.kind;
     EXPECT_NEAR(valueOf(r, "scale").value, 1.0, 1e-6) << c.kind;
@@ -115,23 +100,119 @@ void expectRecovered(const System (&cases)[N]) {
   }
 }
 
-// Not yet recovered: the eccentric orbit ends at e = 0.91, the annular transit with a faint
-// total secondary in another valley (star 2 found the larger).
-TEST(Fit, DISABLED_NoiselessEccentricAndAnnularSystemsComeBack) {
-  const System cases[] = {
-      {"eccentric", {0.12, 0.08, 88 * kDegree, 0.2, 40 * kDegree, 0.6, 0.4}, true},
-      {"annular primary", {0.12, 0.03, 89.8 * kDegree, 0, 0, 0.85, 0.15}, false},
-  };
-  expectRecovered(cases);
+// The reported standard errors mean what they say: over 100 curves of one system with
+// different noise, every fitted value lies within three of its standard errors of the truth
+// in at least 95 (for Gaussian errors, all six in about 98).
+TEST(Fit, NoisyCurvesComeBackWithinThreeStandardErrors) {
+  const Binary b{0.15, 0.1, 87 * kDegree, 0, 0, 0.65, 0.35};
+  int within = 0;
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    FitOptions options;
+    options.period = 3.0;
+    const FitResult r = fitLightCurve(observed(b, 300, 0.002, seed), options);
+    const std::pair<const char*, double> truth[] = {
+        {"inclination", 87},    {"radius1", b.radius1},
+        {"radius2", b.radius2}, {"luminosity1", b.luminosity1},
+        {"scale", 1},           {"t0", 100.7}};
+    bool all = true;
+    for (const auto& [name, value] : truth) {
+      const FittedValue& v = valueOf(r, name);
+      all = all && real::fabs(v.value - value) <= 3 * v.error;
+    }
+    within += all ? 1 : 0;
+  }
+  EXPECT_GE(within, 95);
 }
 
-TEST(Fit, NoiselessSystemsComeBackFromNoGuess) {
-  const System cases[] = {
-      {"circular, partial", {0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, false},
-      {"grazing", {0.2, 0.1, 75 * kDegree, 0, 0, 0.55, 0.45}, false},
-      {"total secondary", {0.2, 0.1, 89.5 * kDegree, 0, 0, 0.3, 0.7}, false},
+// Outliers, one point in 15 pulled down by 0.03 (30 times the noise), as a passing cloud or
+// a hot pixel would: plain least squares is pulled off, Huber's and Cauchy's losses weigh them
+// down and come back near the truth.
+TEST(Fit, RobustLossesComeBackNearTheTruthDespiteOutliers) {
+  const Binary b{0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3};
+  std::vector<Observation> points = observed(b, 600, 0.001, 7);
+  for (std::size_t k = 0; k < points.size(); k += 15) points[k].flux -= 0.03;
+  struct Case {
+    Loss loss;
+    bool pulledOff;
   };
-  expectRecovered(cases);
+  for (const Case c :
+       {Case{Loss::squares, true}, Case{Loss::huber, false}, Case{Loss::cauchy, false}}) {
+    FitOptions options;
+    options.period = 3.0;
+    options.loss = c.loss;
+    const FitResult r = fitLightCurve(points, options);
+    const double radius2 = real::fabs(valueOf(r, "radius2").value - b.radius2);
+    const double inclination = real::fabs(valueOf(r, "inclination").value - 86);
+    const double scale = real::fabs(valueOf(r, "scale").value - 1);
+    const int loss = static_cast<int>(c.loss);
+    if (c.pulledOff) {
+      EXPECT_GT(radius2, 3e-3) << loss;
+      EXPECT_GT(inclination, 0.4) << loss;
+      EXPECT_GT(scale, 1e-3) << loss;
+      EXPECT_EQ(r.downWeighted, 0) << loss;
+    } else {
+      EXPECT_LT(radius2, 1e-3) << loss;
+      EXPECT_LT(inclination, 0.1) << loss;
+      EXPECT_LT(scale, 2e-4) << loss;
+      EXPECT_GE(r.downWeighted, 40) << loss;  // the 40 outliers at least
+    }
+    EXPECT_EQ(r.loss, c.loss);
+  }
+}
+
+// The JSON and CSV texts of a result, to the character: every field, a value the data leave
+// open as null, strings escaped, numbers in the fewest digits that read back.
+TEST(Fit, JsonAndCsvCarryEveryField) {
+  FitResult r;
+  r.parameters = {{"inclination", 86.5, 0.25, Constraint::determined, ""},
+                  {"radius2", 0.1, std::numeric_limits<double>::quiet_NaN(), Constraint::none,
+                   "the \"light\" is flat"}};
+  r.ellc = {{"k", 0.5, 0, Constraint::held, ""}};
+  r.correlations = {{"inclination", "radius2", -0.96}};
+  r.period = 2.4611357;
+  r.chiSquare = 12.5;
+  r.reducedChiSquare = 1.25;
+  r.rms = 0.001;
+  r.used = 12;
+  r.leftOut = 1;
+  r.downWeighted = 2;
+  r.freeParameters = 6;
+  r.loss = Loss::huber;
+  r.exposureSamples = 3;
+  r.exchanged = true;
+  r.notes = {"a note", "tab\there"};
+  r.rows = {{7064.068193, 0.25, 0.998, 0.9975, 0.0005}, {1e-7, 0.1 + 0.2, 1, 1, 0}};
+  EXPECT_EQ(fitJson(r),
+            "{\n"
+            "  \"points\": {\"used\": 12, \"left_out\": 1, \"down_weighted\": 2},\n"
+            "  \"period\": 2.4611357,\n"
+            "  \"loss\": \"huber\",\n"
+            "  \"exposure_samples\": 3,\n"
+            "  \"free_parameters\": 6,\n"
+            "  \"chi_square\": 12.5,\n"
+            "  \"reduced_chi_square\": 1.25,\n"
+            "  \"rms\": 0.001,\n"
+            "  \"equal_weights\": false,\n"
+            "  \"exchanged\": true,\n"
+            "  \"parameters\": [\n"
+            "    {\"name\": \"inclination\", \"value\": 86.5, \"error\": 0.25, \"constraint\": "
+            "\"determined\", \"why\": \"\"},\n"
+            "    {\"name\": \"radius2\", \"value\": 0.1, \"error\": null, \"constraint\": "
+            "\"none\", \"why\": \"the \\\"light\\\" is flat\"}\n"
+            "  ],\n"
+            "  \"ellc\": [\n"
+            "    {\"name\": \"k\", \"value\": 0.5, \"error\": 0, \"constraint\": \"held\", "
+            "\"why\": \"\"}\n"
+            "  ],\n"
+            "  \"correlations\": [{\"first\": \"inclination\", \"second\": \"radius2\", "
+            "\"value\": -0.96}],\n"
+            "  \"notes\": [\"a note\", \"tab\\u0009here\"],\n"
+            "  \"command\": \"torvel --set inclination=86.5 --set radius2=0.1\"\n"
+            "}\n");
+  EXPECT_EQ(fitCsv(r),
+            "time,phase,observed,model,residual\n"
+            "7064.068193,0.25,0.998,0.9975,0.0005\n"
+            "1e-07,0.30000000000000004,1,1,0\n");
 }
 
 TEST(Fit, HeldParametersKeepTheirValues) {
@@ -141,7 +222,7 @@ TEST(Fit, HeldParametersKeepTheirValues) {
   options.t0 = 100.7;
   options.set = {{"radius2", 0.1}, {"luminosity1", 0.7}, {"mass-ratio", 0.5}};
   options.fix = {"radius2", "luminosity1"};
-  const FitResult r = fitLightCurve(noiseless(b, 1000), options);
+  const FitResult r = fitLightCurve(observed(b, 1000), options);
   EXPECT_EQ(valueOf(r, "radius2").value, 0.1);
   EXPECT_EQ(valueOf(r, "radius2").constraint, Constraint::held);
   EXPECT_EQ(valueOf(r, "luminosity1").value, 0.7);
@@ -159,7 +240,7 @@ TEST(Fit, ABinaryWithTheLargerStarDimmerIsShownWithStar1TheLarger) {
   const Binary b{0.10, 0.15, 86 * kDegree, 0, 0, 0.7, 0.3};
   FitOptions options;
   options.period = 3.0;
-  const FitResult r = fitLightCurve(noiseless(b, 1500), options);
+  const FitResult r = fitLightCurve(observed(b, 1500), options);
   EXPECT_TRUE(r.exchanged);
   EXPECT_NEAR(valueOf(r, "radius1").value, 0.15, 1e-4);
   EXPECT_NEAR(valueOf(r, "radius2").value, 0.10, 1e-4);
@@ -171,8 +252,7 @@ TEST(Fit, ABinaryWithTheLargerStarDimmerIsShownWithStar1TheLarger) {
 }
 
 TEST(Fit, RefusesWhatItCannotFitWithItsReason) {
-  const std::vector<Observation> points =
-      noiseless({0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, 200);
+  const std::vector<Observation> points = observed({0.15, 0.10, 86 * kDegree, 0, 0, 0.7, 0.3}, 200);
   struct Case {
     FitOptions options;
     std::vector<Observation> points;
@@ -230,16 +310,6 @@ TEST(Fit, RefusesWhatItCannotFitWithItsReason) {
   }
 }
 
-TEST(Fit, NumbersAreWrittenTheSameEverywhere) {
-  EXPECT_EQ(decimalText(0.145, 6), "0.145");
-  EXPECT_EQ(decimalText(-78.21, 4), "-78.21");
-  EXPECT_EQ(decimalText(7119.52217, 12), "7119.52217");
-  EXPECT_EQ(decimalText(1.5e-7, 3), "1.5e-07");
-  EXPECT_EQ(decimalText(2e20, 3), "2e+20");
-  EXPECT_EQ(decimalText(120, 2), "120");
-  EXPECT_EQ(decimalText(0, 5), "0");
-}
-
 // An FNV-1a digest of the bits of every number of a result.
 std::uint64_t digestOf(const FitResult& r) {
   std::uint64_t h = 14695981039346656037ull;
@@ -279,17 +349,24 @@ TEST(FitHd23642, FitsNearThePublishedValuesAndSaysWhatIsPoorlyFixed) {
   // The primary minimum found from no guess: the published one, 19 cycles on.
   EXPECT_NEAR(valueOf(r, "t0").value, 7119.52217 - 23 * 2.4611357, 5e-4);
   EXPECT_EQ(r.used, 2804);
-  // What the partial eclipses leave open is said, not printed as a confident number.
-  EXPECT_NE(valueOf(r, "k").constraint, Constraint::determined);
-  EXPECT_NE(valueOf(r, "radius2").constraint, Constraint::determined);
+  // What the partial eclipses leave open is said, not printed as a confident number: the
+  // radii and their ratio poorly fixed (their covariance nearly singular), but not said to be
+  // open, for the chi-square rises when they are held away and the rest refitted.
+  for (const char* name : {"inclination", "radius1", "radius2", "k", "r1 + r2"}) {
+    EXPECT_EQ(valueOf(r, name).constraint, Constraint::poor) << name;
+    EXPECT_NE(valueOf(r, name).why.find("nearly singular covariance"), std::string::npos) << name;
+  }
   EXPECT_EQ(valueOf(r, "luminosity1").constraint, Constraint::determined);
+  EXPECT_EQ(valueOf(r, "J").constraint, Constraint::determined);
   const std::string report = fitReport(r);
-  EXPECT_NE(report.find("radius2       not fixed by these data"), std::string::npos) << report;
+  EXPECT_NE(report.find("radius2       0.0940482       +- 1.2            poorly constrained: "
+                        "its error comes from a nearly singular covariance; held up to +-0.047 "
+                        "away"),
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("To see it: torvel --set inclination="), std::string::npos);
-  EXPECT_NE(fitJson(r).find("\"constraint\": \"none\""), std::string::npos);
-  EXPECT_EQ(fitCsv(r).substr(0, 35), "time,phase,observed,model,residual\n");
   // The same bits on every build.
-  EXPECT_EQ(digestOf(r), 0x15733a30ee472a2bu) << std::hex << digestOf(r);
+  EXPECT_EQ(digestOf(r), 0x3c9cf1f460029405u) << std::hex << digestOf(r);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "support/temporary_folder.h"
 
@@ -71,6 +74,62 @@ TEST_F(OutputFileTest, ReplacesAFileWholeKeepingItsModeAndItsLinks) {
   }
 }
 
+// A forked child has the open file as well (SDL's message box runs in one): whatever the child
+// does with it, only the process that opened the file writes, publishes or removes it.
+TEST_F(OutputFileTest, AChildProcessNeitherWritesNorPublishesTheFile) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    OutputFile::setForceNamedTemporary(named);
+    makeEmpty();
+    OutputFile out;
+    ASSERT_EQ(out.open(file("t.csv")), std::nullopt);
+    out.write("header\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      out.write("row\n");
+      const bool flushed = out.flush();
+      const bool committed = !out.commit().has_value();
+      ::_exit(flushed || committed ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child wrote the file";
+    EXPECT_FALSE(fs::exists(file("t.csv")));
+    ASSERT_EQ(out.commit(), std::nullopt);
+    EXPECT_EQ(slurp(file("t.csv")), "header\n");
+    EXPECT_EQ(names(), std::set<std::string>{"t.csv"});
+  }
+}
+
+// A name as long as the folder takes is written, its temporary's name shortened to fit; a
+// path too long for the temporary's name is refused by the check before anything is written.
+TEST_F(OutputFileTest, ALongNameIsWrittenOrRefusedBeforeTheRun) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    OutputFile::setForceNamedTemporary(named);
+    for (const std::size_t length : {240, 250, 255}) {
+      makeEmpty();
+      const std::string name(length, 'n');
+      ASSERT_TRUE(std::holds_alternative<OutputTarget>(checkOutput(file(name))));
+      ASSERT_EQ(write(file(name), "row\n"), std::nullopt) << length;
+      EXPECT_EQ(slurp(file(name)), "row\n");
+      ASSERT_EQ(write(file(name), "again\n"), std::nullopt) << length;
+      EXPECT_EQ(slurp(file(name)), "again\n");
+      EXPECT_EQ(names(), std::set<std::string>{name});
+    }
+    // Folders deep enough that the name fits in a path and its temporary's does not.
+    makeEmpty();
+    std::string deep = dir.string();
+    while (deep.size() + 256 < PATH_MAX) deep.append(1, '/').append(200, 'd');
+    fs::create_directories(deep);
+    std::string last = deep;
+    last.append(1, '/').append(PATH_MAX - deep.size() - 12, 'n');
+    const auto checked = checkOutput(last);
+    ASSERT_TRUE(std::holds_alternative<std::string>(checked));
+    EXPECT_NE(std::get<std::string>(checked).find("File name too long"), std::string::npos);
+  }
+}
+
 TEST_F(OutputFileTest, AFailureLeavesTheOldFileAndNoTemporary) {
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
@@ -84,7 +143,7 @@ TEST_F(OutputFileTest, AFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(out.failed());
     const auto problem = out.commit();
     ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(*problem, "cannot write " + file("t.csv") + ": Input/output error");
+    EXPECT_EQ(*problem, "cannot write '" + file("t.csv") + "': Input/output error");
     EXPECT_EQ(slurp(file("t.csv")), "old\n");
     EXPECT_EQ(names(), std::set<std::string>{"t.csv"});
     OutputFile::setFailWritesAfter(std::nullopt);
@@ -138,7 +197,7 @@ TEST_F(OutputFileTest, FifosSocketsAndDevicesAreWrittenThroughAndStayWhatTheyWer
   ASSERT_EQ(::mknod(file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   EXPECT_EQ(write(file("null"), "gone\n"), std::nullopt);
   EXPECT_EQ(write(file("full"), "no room\n"),
-            "cannot write " + file("full") + ": No space left on device");
+            "cannot write '" + file("full") + "': No space left on device");
   for (const char* name : {"null", "full"}) {
     EXPECT_TRUE(fs::is_character_file(file(name))) << name;
   }
@@ -151,13 +210,18 @@ TEST_F(OutputFileTest, PathsAreCheckedBeforeAnythingIsWritten) {
     std::string path;
     std::string message;
   };
+  const auto q = [](const std::string& name) { return std::string(1, '\'').append(name) + "'"; };
   const Case cases[] = {
       {"", "no file name given"},
-      {file("folder"), file("folder") + " is a directory"},
-      {file("none/x.csv"),
-       "cannot write " + file("none/x.csv") + ": the folder " + file("none") + " does not exist"},
-      {file("plain/x.csv"), "cannot write " + file("plain/x.csv") + ": Not a directory"},
-      {"/dev/fd/999", "cannot write /dev/fd/999: descriptor 999 is not open"},
+      {file("folder"), q(file("folder")) + " is a directory"},
+      {file("none/x.csv"), "cannot write " + q(file("none/x.csv")) + ": the folder " +
+                               q(file("none")) + " does not exist"},
+      {file("plain/x.csv"), "cannot write " + q(file("plain/x.csv")) + ": Not a directory"},
+      {"/dev/fd/999", "cannot write '/dev/fd/999': descriptor 999 is not open"},
+      // Names are quoted whole, with what a terminal would act on escaped.
+      {file("none/\x1b[31mRED\n\rFAKE"), "cannot write " +
+                                             q(file("none/\\x1b[31mRED\\n\\x0dFAKE")) +
+                                             ": the folder " + q(file("none")) + " does not exist"},
   };
   for (const Case& c : cases) {
     const auto checked = checkOutput(c.path);

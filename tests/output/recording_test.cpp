@@ -197,7 +197,7 @@ TEST_F(RecordingTest, ARecordingWhoseNameWasTakenMeanwhileGoesUnderTheNextFreeNa
   const auto gif = testing::readGif(next);
   ASSERT_TRUE(gif.has_value()) << told.str();
   EXPECT_EQ(gif->frames.size(), 2u);
-  EXPECT_EQ(told.str(), "torvel: recorded " + next + "\n");
+  EXPECT_EQ(told.str(), "torvel: recorded '" + next + "'\n");
   EXPECT_FALSE(recorder.failed());
   EXPECT_EQ(names().size(), 2u);
 }
@@ -274,7 +274,7 @@ TEST_F(RecordingTest, TheKeysTellAtOnceWhatTheySavedAndWhyTheyCouldNot) {
     Recorder recorder(options);
     recorder.hotkey(key, page(0, 0, 9));
     EXPECT_FALSE(recorder.recording());
-    EXPECT_NE(told.str().find("torvel: cannot write " + file("gone") + "/torvel-"),
+    EXPECT_NE(told.str().find("torvel: cannot write '" + file("gone") + "/torvel-"),
               std::string::npos)
         << told.str();
     EXPECT_NE(told.str().find("does not exist"), std::string::npos) << told.str();
@@ -290,7 +290,8 @@ TEST_F(RecordingTest, TheKeysTellAtOnceWhatTheySavedAndWhyTheyCouldNot) {
     ASSERT_EQ(names().size(), 1u);
     const std::string name = file(*names().begin());
     EXPECT_EQ(saved.str(), std::string("torvel: ") +
-                               (key == Hotkey::screenshot ? "saved " : "recorded ") + name + "\n");
+                               (key == Hotkey::screenshot ? "saved '" : "recorded '") + name +
+                               "'\n");
     EXPECT_FALSE(working.failed());
     fs::remove(name);
   }

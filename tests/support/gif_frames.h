@@ -20,6 +20,33 @@ struct GifFrames {
   std::vector<GifColorType> palette;
 };
 
+// The length of the GIF at the start of `bytes`, up to and with its trailer; 0 when it has
+// none. Anything after that length is not part of the picture.
+inline std::size_t gifLength(const std::string& bytes) {
+  const auto at = [&](std::size_t i) -> std::size_t {
+    return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
+  };
+  const auto colourTable = [](std::size_t flags) -> std::size_t {
+    return (flags & 0x80) != 0 ? std::size_t{3} << ((flags & 7) + 1) : 0;
+  };
+  const auto skipSubBlocks = [&](std::size_t i) {
+    while (i < bytes.size() && at(i) != 0) i += 1 + at(i);
+    return i + 1;
+  };
+  std::size_t i = 13 + colourTable(at(10));
+  while (i < bytes.size()) {
+    if (at(i) == 0x3B) return i + 1;
+    if (at(i) == 0x21) {
+      i = skipSubBlocks(i + 2);
+    } else if (at(i) == 0x2C) {
+      i = skipSubBlocks(i + 10 + colourTable(at(i + 9)) + 1);
+    } else {
+      return 0;
+    }
+  }
+  return 0;
+}
+
 inline std::optional<GifFrames> readGif(const std::string& path) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);

@@ -8,12 +8,14 @@
 //   back from window.torvel.page() equals the native --headless --capture of the same script,
 //   pixel for pixel (the typed session's own key script, with the steps the browser really
 //   waited, drives the native run);
-// - torvel curve under Node writes the native CSV byte for byte, for a table of parameter sets;
+// - torvel curve under Node writes the native CSV byte for byte, for a table of parameter sets,
+//   fails on a closed standard output as the native program does, and ends through its clean
+//   ending on a signal;
 // - at 4:3 the stars' discs look round on the screen, with square pixels they look flat;
 // - ?set= start parameters give the native run with the same --set options, pixel for pixel;
 // - the ends: the error line and the closing shown on the page, Start again, bad parameters.
 // Prints the figures of the run (load to title, unpaced step rate) at the end.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -83,6 +85,8 @@ const OBSERVING = [
   ['model', '--set', 'eccentricity=0.4', '--set', 'periapsis=70', '--set', 'inclination=87',
     '--samples', '2000'],
   ['model', '--set', 'eccentricity=1', '--samples', '5'],
+  ['simulate', '--set', 'inclination=87', '--set', 'eccentricity=0.2', '--period', '2', '--t0', '0',
+    '--span', '6', '--cadence', '15', '--noise', '0.001', '--seed', '5', '--exposure', '600'],
 ];
 
 let failures = 0;
@@ -128,7 +132,8 @@ function differences(a, b) {
 function serve() {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
     '.wasm': 'application/wasm' };
-  const server = http.createServer((req, res) => {
+  // Room for the test of an address too long for the page (Node's own limit is 16 KiB).
+  const server = http.createServer({ maxHeaderSize: 1 << 21 }, (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const prefix = '/classes/astronomy/torvel/';
     let name = url.pathname.startsWith(prefix) ? url.pathname.slice(prefix.length) : null;
@@ -225,6 +230,58 @@ async function main() {
     check(web.status === nat.status && Buffer.compare(web.stdout, nat.stdout) === 0 &&
       web.stderr.toString() === nat.stderr.toString(),
       `${args.join(' ')}: Node output equals native (${nat.stdout.length} bytes, status ${nat.status})`);
+  }
+
+  // The fit of synthetic observations: the same report and JSON, to the last digit.
+  {
+    const observations = path.join(work, 'observations.txt');
+    fs.writeFileSync(observations, spawnSync(native, OBSERVING[OBSERVING.length - 1]).stdout);
+    for (const extra of [[], ['--json'], ['--eccentric']]) {
+      const args = ['fit', observations, '--columns', 'time,flux,error', '--period', '2', ...extra];
+      const web = spawnSync('node', [path.join(site, 'torvel-curve.js'), ...args]);
+      const nat = spawnSync(native, args);
+      check(web.status === nat.status && nat.status === 0 &&
+        Buffer.compare(web.stdout, nat.stdout) === 0 && web.stderr.toString() === nat.stderr.toString(),
+        `fit ${extra.join(' ')}: Node output equals native (${nat.stdout.length} bytes)`);
+    }
+  }
+
+  // The Node command keeps the native promises: a closed standard output is a failed write,
+  // and a signal ends a run through its clean ending, the files finished, no temporary left.
+  {
+    const script = path.join(site, 'torvel-curve.js');
+    const closed = (program) => spawnSync('bash', ['-c', 'exec "$@" curve >&-', 'bash', ...program],
+      { encoding: 'utf8' });
+    const web = closed(['node', script]);
+    const nat = closed([native]);
+    check(web.status === nat.status && web.stderr === nat.stderr && nat.status === 1,
+      `curve with standard output closed: Node status ${web.status} ${JSON.stringify(web.stderr)}, ` +
+      `native ${nat.status} ${JSON.stringify(nat.stderr)}`);
+    const tags = [];
+    for (const [signal, status] of [['SIGTERM', 143], ['SIGINT', 130]]) {
+      const folder = fs.mkdtempSync(path.join(work, 'node-signal-'));
+      const trace = path.join(folder, 't.csv');
+      fs.writeFileSync(trace, 'old\n');
+      const child = spawn('node', [script, '--headless', '--keys', '{enter}{wait 100000000}',
+        '--trace', trace], { stdio: 'ignore' });
+      const ended = new Promise((resolve) => child.on('exit', (code, sig) => resolve({ code, sig })));
+      // Node makes no unnamed files: the temporary shows that the trace is being written.
+      let temporary;
+      for (const deadline = Date.now() + 60000; !temporary && Date.now() < deadline;) {
+        temporary = fs.readdirSync(folder).find((name) => name.endsWith('.tmp'));
+        if (!temporary) await new Promise((r) => setTimeout(r, 20));
+      }
+      if (temporary) tags.push(temporary.split('.')[2]);
+      child.kill(signal);
+      const end = await ended;
+      const text = fs.readFileSync(trace, 'utf8');
+      check(end.code === status && text.startsWith('step,') && text.endsWith('\n') &&
+        fs.readdirSync(folder).join() === 't.csv',
+        `the Node command ended by ${signal}: status ${end.code} (signal ${end.sig}), ` +
+        `files ${fs.readdirSync(folder).join()}, trace ${JSON.stringify(text.slice(0, 20))}`);
+    }
+    check(tags.length === 2 && tags[0] !== tags[1],
+      `two Node runs name their temporaries apart: ${JSON.stringify(tags)}`);
   }
 
   const { server, base } = await serve();
@@ -338,6 +395,10 @@ async function main() {
         status: 2, texts: ['cannot use', 'speed=', 'aspect=', "'colour'", "'mass'", "got 'inclination'",
           'set=radius1= needs a value', 'key script'],
         againWithout: true },
+      { name: 'a NUL in a parameter', query: '?keys=a%00%7Bbogus',
+        status: 2, texts: ['cannot use', "the parameter 'keys' holds a NUL character"] },
+      { name: 'too long an address', query: '?' + 'a=1&'.repeat(150000),
+        status: 2, texts: ['cannot use', 'the address is too long'] },
     ];
     for (const c of ENDS) {
       const { page } = await open(browser, base, c.query || '');

@@ -17,6 +17,13 @@
 
 EM_JS(void, torvel_js_configure, (int square, int mute),
       { Module.torvelHost.configure(square != 0, mute != 0); });
+// The address parameters the page's script has decoded, names and values in turn, each read
+// whole from the script's list (a NUL in one included) rather than through main's arguments.
+EM_JS(int, torvel_js_parameter_count, (), { return Module.torvelHost.parameters.length; });
+EM_JS(int, torvel_js_parameter_size, (int i),
+      { return lengthBytesUTF8(Module.torvelHost.parameters[i]); });
+EM_JS(void, torvel_js_parameter, (int i, char* out, int size),
+      { stringToUTF8(Module.torvelHost.parameters[i], out, size + 1); });
 EM_JS(void, torvel_js_problems, (const char* text),
       { Module.torvelHost.problems(UTF8ToString(text)); });
 // How the program ended: its exit status, the error line of an error stop and the plain
@@ -28,10 +35,27 @@ EM_JS(void, torvel_js_ended,
                                 UTF8ToString(how));
       });
 
-int main(int argc, char** argv) {
+namespace {
+
+std::string parameterText(int i) {
+  std::string text(static_cast<std::size_t>(torvel_js_parameter_size(i)), '\0');
+  std::vector<char> buffer(text.size() + 1);
+  torvel_js_parameter(i, buffer.data(), static_cast<int>(text.size()));
+  text.assign(buffer.data(), text.size());
+  return text;
+}
+
+}  // namespace
+
+int main() {
   using namespace torvel;
+  const int count = torvel_js_parameter_count();
   std::vector<std::pair<std::string, std::string>> given;
-  for (int i = 1; i + 1 < argc; i += 2) given.emplace_back(argv[i], argv[i + 1]);
+  std::size_t bytes = 0;
+  for (int i = 0; i + 1 < count && bytes <= kMaxPageParameterBytes; i += 2) {
+    given.emplace_back(parameterText(i), parameterText(i + 1));
+    bytes += given.back().first.size() + given.back().second.size();
+  }
   const PageParameters parameters = parsePageParameters(given);
   if (!parameters.problems.empty()) {
     std::string text;

@@ -126,7 +126,7 @@ std::optional<std::string> checkKeyScriptSize(std::size_t bytes) {
 }
 
 std::optional<std::string> readKeyScriptFile(const std::string& path, std::string& text) {
-  const std::string name = "the key file " + quoted(path);
+  const std::string name = "the key file " + quotedName(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return "cannot read " + name + ": " + std::strerror(errno);
   struct stat info {};

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "output/png.h"
+#include "output/quoted.h"
 #include "platform/signals.h"
 
 namespace torvel::platform {
@@ -112,7 +113,7 @@ Key ScriptedPlatform::waitKey() {
 
 // A signal noted since the last look ends the session as the shell expects (128 + signal).
 void ScriptedPlatform::checkInterrupts() {
-  if (const int signal = endingSignal(); signal != 0) throw SessionEnd{128 + signal};
+  if (const int signal = takeEndingSignal(); signal != 0) throw SessionEnd{128 + signal};
 }
 
 bool ScriptedPlatform::handOver() {
@@ -130,9 +131,14 @@ void ScriptedPlatform::close() {
   if (closed_) return;
   closed_ = true;
   if (display_) display_->close();
-  if (!capture_) return;
+  writeCapture();
+}
+
+void ScriptedPlatform::writeCapture() {
+  if (!capture_ || captured_) return;
+  captured_ = true;
   if (pages_ == nullptr) {
-    captureError_ = "cannot write " + capture_->path + ": the display was never opened";
+    captureError_ = cannotWrite(capture_->path, "the display was never opened");
     return;
   }
   const Page& page = capture_->page == CapturedPage::page0   ? pages_->page[0]

@@ -56,8 +56,13 @@ class ScriptedPlatform : public Platform {
   // Passed on to the display only when its keys drive the run: a script does not read
   // dialogues, and a window run from one must end without waiting for a person.
   StopChoice showStop(std::string_view errorLine, std::string_view explanation) override;
-  // Writes the capture, if one was asked for; a failure is kept for captureError.
+  // Gives the display back, then writes the capture, if one was asked for; a failure is kept
+  // for captureError.
   void close() override;
+  // Writes the capture without touching the display, when the display is gone and the process
+  // ends without closing it (Xlib ends it with exit() when the connection is lost); does
+  // nothing once the capture has been written or refused.
+  void writeCapture();
 
   int beeps() const { return beeps_; }
   // True once the script has ended the run.
@@ -89,6 +94,7 @@ class ScriptedPlatform : public Platform {
   int beeps_ = 0;
   bool ended_ = false;
   bool closed_ = false;
+  bool captured_ = false;
 };
 
 }  // namespace torvel::platform

@@ -17,11 +17,13 @@ inline constexpr Clock::duration kFrameInterval =
 
 // Gives each step of the main cycle its time: `speed` steps per second, 0 for no pacing.
 // A step that comes late starts at once; the steps after it keep the rhythm, making up at
-// most one step's lateness, so that after a pause (a prompt, a slow step) the cycle carries
-// on at its speed instead of rushing to catch up.
+// most `catchUp` of lateness (one step's period when not given), so that after a pause (a
+// prompt, a slow step) the cycle carries on at its speed instead of rushing to catch up. A
+// host whose sleeps last longer than a short period (a browser's timers) gives a longer
+// catch-up, so that the steps a sleep overslept follow at once and the speed is kept.
 class StepPacer {
  public:
-  explicit StepPacer(int speed);
+  explicit StepPacer(int speed, Clock::duration catchUp = Clock::duration::zero());
 
   bool paced() const { return period_ != Clock::duration::zero(); }
   Clock::duration period() const { return period_; }
@@ -35,6 +37,7 @@ class StepPacer {
 
  private:
   Clock::duration period_{};
+  Clock::duration catchUp_{};
   Clock::time_point next_{};
   bool started_ = false;
 };

@@ -19,6 +19,9 @@ namespace {
 std::atomic<bool> g_quit{false};
 std::thread g_watcher;
 std::atomic<bool> g_endChildren{false};
+// The process whose thread the watcher is: a forked child (SDL's message box) has the object
+// but not the thread, and must not wait for it when Xlib ends the child with exit().
+pid_t g_watcherOwner = 0;
 
 // Ends the processes the program's main thread has started (on Linux, which lists them).
 void endChildren() {
@@ -32,6 +35,10 @@ void endChildren() {
 
 void stopWatcher() {
   if (!g_watcher.joinable()) return;
+  if (::getpid() != g_watcherOwner) {
+    g_watcher.detach();  // a copy of the object without its thread: nothing to wait for
+    return;
+  }
   g_quit.store(true);
   releaseSignalWaiter();
   g_watcher.join();
@@ -46,6 +53,7 @@ SignalWatch::SignalWatch(unsigned wakeEvent) {
   static const bool stopsAtExit = std::atexit(stopWatcher) == 0;
   (void)stopsAtExit;
   g_quit.store(false);
+  g_watcherOwner = ::getpid();
   g_watcher = std::thread([wakeEvent] {
     for (;;) {
       const int signal = waitForEndingSignal();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/sdl/beep.h"
+#include "platform/signals.h"
 
 namespace torvel::platform::sdl {
 namespace {
@@ -447,7 +448,7 @@ bool WindowPlatform::endPending() const {
 
 void WindowPlatform::checkEnd() const {
   if (signals_) {
-    if (const int sig = signals_->received(); sig != 0) throw SessionEnd{128 + sig};
+    if (const int sig = takeEndingSignal(); sig != 0) throw SessionEnd{128 + sig};
   }
   if (closeRequested_) throw SessionEnd{0};
 }

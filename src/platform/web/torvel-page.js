@@ -209,6 +209,8 @@
   Run.prototype.host = function () {
     const self = this;
     return {
+      // The address parameters, names and values in turn, which the program reads itself.
+      parameters: self.parameters,
       configure(isSquare, mute) {
         square = isSquare;
         if (mute) sound.checked = false;
@@ -325,6 +327,7 @@
     endPanel.hidden = true;
     statusLine.textContent = 'Loading…';
     const current = new Run();
+    current.parameters = parameters;
     run = current;
     torvel.ended = current.ended;
     // The canvas takes the keyboard at once: keys typed while the program loads wait for it.
@@ -339,7 +342,7 @@
       current.module = module;
       torvel.loadMilliseconds = performance.now() - loadStart;
       canvas.focus();
-      module.callMain(parameters);
+      module.callMain([]);
     }, (error) => {
       current.finish(1, 'TORVEL could not be loaded', String(error),
         'The page needs a browser with WebAssembly, served over http(s).');

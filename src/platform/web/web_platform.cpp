@@ -58,9 +58,15 @@ double millisecondsOf(sdl::Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
 }
 
+// A browser's timers sleep 4 ms at least once nested: above 250 steps a second a step's sleep
+// oversleeps, and the steps it owes follow at once, up to this much behind. At the frame rate
+// and below the steps keep to the animation frames, and a late one starts a fresh rhythm.
+constexpr auto kTimerCatchUp = std::chrono::milliseconds(100);
+
 }  // namespace
 
-WebPlatform::WebPlatform(int speed) : pacer_(speed) {}
+WebPlatform::WebPlatform(int speed)
+    : pacer_(speed, speed > sdl::kFrameRate ? kTimerCatchUp : sdl::Clock::duration::zero()) {}
 
 void WebPlatform::open(const PageSet& pages) {
   pages_ = &pages;

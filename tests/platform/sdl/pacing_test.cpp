@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace torvel::platform::sdl {
 namespace {
 
@@ -55,6 +58,36 @@ TEST(StepPacer, AfterAPauseStartsAFreshRhythmInsteadOfRushing) {
   pacer.stepped(later);
   EXPECT_EQ(pacer.due(), later + milliseconds(20));
   EXPECT_EQ(pacer.waitAt(later), milliseconds(20));
+}
+
+// A host whose sleeps last 4 ms at least, as a browser's nested timers do: with a catch-up
+// the steps a sleep overslept follow at once and the speed is kept; without one, every
+// oversleep starts a fresh rhythm and the speed falls to one step per sleep.
+TEST(StepPacer, ACatchUpKeepsASpeedAboveWhatTheSleepsAllow) {
+  const struct {
+    int speed;
+    Clock::duration catchUp;
+    int low, high;  // steps in one second
+  } cases[] = {
+      {1000, milliseconds(100), 995, 1001},
+      {100000, milliseconds(100), 99500, 100001},
+      {1000, Clock::duration::zero(), 240, 260},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speed) + " steps a second");
+    StepPacer pacer(c.speed, c.catchUp);
+    Clock::time_point now = t0;
+    int steps = 0;
+    while (now < t0 + std::chrono::seconds(1)) {
+      if (const auto wait = pacer.waitAt(now); wait > Clock::duration::zero()) {
+        now += std::max<Clock::duration>(wait, milliseconds(4));
+      }
+      pacer.stepped(now);
+      ++steps;
+    }
+    EXPECT_GE(steps, c.low);
+    EXPECT_LE(steps, c.high);
+  }
 }
 
 TEST(StepPacer, RunsTheGivenNumberOfStepsPerSecond) {
