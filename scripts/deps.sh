@@ -27,8 +27,9 @@ fi
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the error stop's box in the window tests is drawn with the X server's fonts.
   # python3-matplotlib: the Python example's picture, drawn by its test.
-  packages+=(git clang-format xvfb xfonts-base xdotool x11-utils imagemagick libx11-dev clang
-    python3-pytest python3-matplotlib
+  # openbox: the window tests' desktop, for where the window starts.
+  packages+=(git clang-format xvfb xfonts-base openbox xdotool x11-utils imagemagick libx11-dev
+    clang python3-pytest python3-matplotlib
     libclang-rt-14-dev clang-tidy lintian dpkg-dev file man-db chromium)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
   # The ARM64 cross build, run under qemu-user: the cross compiler and the arm64 libraries

@@ -22,8 +22,8 @@ Backend headlessBackend(const ProgramOptions& options, const Outputs& outputs) {
 // display is given back.
 Backend scriptedInFront(Backend display, const ProgramOptions& options, const Outputs& outputs) {
   if (!options.script && !outputs.capture) return display;
-  auto scripted = std::make_unique<platform::ScriptedPlatform>(options.script, outputs.capture,
-                                                               std::move(display.platform));
+  auto scripted = std::make_unique<platform::ScriptedPlatform>(
+      options.script, outputs.capture, std::move(display.platform), options.keysEnd);
   platform::ScriptedPlatform* front = scripted.get();
   return Backend{std::move(scripted), front};
 }

@@ -28,6 +28,8 @@ bool parsePasses(const std::string& text, long& passes) {
 struct ProgramTexts {
   std::string keys;
   std::string keysFile;
+  std::string keysEnd = "stop";
+  std::string recordFrom = "title";
   std::vector<std::string> settings;
 };
 
@@ -60,10 +62,18 @@ CLI::Option* declareScriptOptions(CLI::App& app, ProgramOptions& run, ProgramTex
                 app.add_option("--keys-file", texts.keysFile, "Read the key script from a file")
                     ->type_name("FILE")
                     ->excludes(keys));
+  programOption(declared, app.add_option("--keys-end", texts.keysEnd,
+                                         "When the key script is used up: stop the run (the "
+                                         "default), or live, where the window's keys go on")
+                              ->check(CLI::IsMember({"stop", "live"}))
+                              ->type_name("stop|live"));
+  programOption(declared, app.add_flag("--skip-title", run.skipTitle,
+                                       "Start on the plot: the title's Enter is pressed for you"));
   return keys;
 }
 
-void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramDeclarations& declared) {
+void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramTexts& texts,
+                          ProgramDeclarations& declared) {
   programOption(declared, app.add_option("--capture", run.capture,
                                          "At the end, write the shown page (or --capture-page) "
                                          "as a PNG picture")
@@ -79,6 +89,11 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramDeclaration
                                          "Record every page shown as an animated GIF, one frame "
                                          "per step")
                               ->type_name("FILE.gif"));
+  programOption(declared, app.add_option("--record-from", texts.recordFrom,
+                                         "Where --record starts: the title (the default), or "
+                                         "plot, the first step of the plot")
+                              ->check(CLI::IsMember({"title", "plot"}))
+                              ->type_name("title|plot"));
   programOption(declared,
                 app.add_option("--picture-aspect", run.pictureAspect,
                                "Pictures at 1:1 (640 x 350, the default of --capture and --record) "
@@ -93,7 +108,8 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramDeclaration
 
 void declareWindowOptions(CLI::App& app, ProgramOptions& run, ProgramDeclarations& declared) {
   programOption(declared, app.add_option("--scale", run.scale,
-                                         "Starting window size: the page this many times over")
+                                         "Starting window size: the page this many times over "
+                                         "(default: the largest that fits the screen)")
                               ->check(CLI::Range(1, 16))
                               ->type_name("N"));
   programOption(declared, app.add_option("--aspect", run.aspect,
@@ -250,6 +266,12 @@ Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
   // Every setting is checked before any window opens.
   if (auto problem = readSettings(texts.settings, run.settings)) return usageError(*problem);
   if (auto problem = readKeyScript(texts, run.script)) return usageError(*problem);
+  if (texts.keysEnd == "live") {
+    if (run.headless)
+      return usageError("--keys-end live hands the keys to the window; not with --headless");
+    run.keysEnd = platform::ScriptEnd::live;
+  }
+  run.recordFromPlot = texts.recordFrom == "plot";
   return run;
 }
 
@@ -266,7 +288,7 @@ Command readCommandLine(int argc, char** argv) {
   ProgramTexts programTexts;
   ProgramDeclarations programOptions;
   const CLI::Option* keys = declareScriptOptions(app, run, programTexts, programOptions);
-  declareOutputOptions(app, run, programOptions);
+  declareOutputOptions(app, run, programTexts, programOptions);
   declareWindowOptions(app, run, programOptions);
   declareSettingOption(app, programTexts, programOptions);
   CurveTexts curveTexts;

@@ -27,12 +27,17 @@ struct ProgramOptions {
   std::string pictureAspect;  // empty: each output's own default; else "4:3" or "1:1"
   std::string pictureDir;     // empty: the current folder, checked only when a key writes there
   // The window.
-  int scale = 2;
+  int scale = 0;               // 0: the largest that fits the screen
   std::string aspect = "4:3";  // or "1:1"
   bool fullscreen = false;
   int speed = 60;
   bool mute = false;
   std::vector<ParameterSetting> settings;  // --set, in order
+  bool skipTitle = false;                  // --skip-title
+  bool recordFromPlot = false;             // --record-from plot
+  // --keys-end: when the key script is used up, the run ends (stop) or the window's person
+  // goes on (live).
+  platform::ScriptEnd keysEnd = platform::ScriptEnd::stop;
 };
 
 // What the command line asks for: a run of the program, the curve export, one of the commands

@@ -80,6 +80,7 @@ void describeRecording(const ProgramOptions& options, platform::RecordingOptions
   recording.keysAspect = aspectOr(options, PictureAspect::fourThree);
   if (!options.pictureDir.empty()) recording.pictureDir = options.pictureDir;
   recording.speed = options.speed;
+  recording.recordFromPlot = options.recordFromPlot;
   recording.realTimeWaits = !options.headless && !options.script;
 }
 

@@ -84,13 +84,13 @@ int refusedBeforeRun(const std::string& problem) {
   return signal != 0 ? 128 + signal : status;
 }
 
-// Runs the program on the screen; the status is its own. An error stop's line and what it
-// means are told at the stop, before the window shows its box: the display may go while the
-// box is up, and the process then ends without coming back here.
-int runOnScreen(screen::ScreenServices& screen, TraceFile& trace,
-                const std::vector<ParameterSetting>& settings) {
-  const ProgramEnd end = runProgram(
-      screen, trace.isOpen() ? &trace : nullptr, settings,
+// Runs the program on the platform, anew as often as the person chooses at an error stop; the
+// status is the last run's own. Every error stop's line and what it means are told at the
+// stop, before the window shows its box: the display may go while the box is up, and the
+// process then ends without coming back here.
+int runOnScreen(platform::Platform& platform, TraceFile& trace, const SessionStart& start) {
+  const ProgramEnd end = runSession(
+      platform, trace.isOpen() ? &trace : nullptr, start,
       [](const std::string& errorLine, ErrorCode code) {
         std::cerr << errorLine << "\n" << screen::errorExplanation(code) << "\n" << std::flush;
       });
@@ -127,9 +127,8 @@ int runProgramSession(const ProgramOptions& options) {
     }
     if (auto problem = trace.finish()) tell(*problem);
   });
-  // The screen stays until the end, as the pages the backends were shown are its own.
-  auto screen = std::make_unique<screen::ScreenServices>(*backend.platform);
-  const int status = runOnScreen(*screen, trace, options.settings);
+  const int status =
+      runOnScreen(*backend.platform, trace, SessionStart{options.settings, options.skipTitle});
   // The session has ended: from here only a signal that arrives during the last writes ends
   // one of them.
   platform::takeEndingSignal();

@@ -68,7 +68,30 @@ int writeFailed(int error, std::FILE* err) {
   return kCurveWriteFailed;
 }
 
+// Computes the steps of one pass and shows nothing.
+class PassView final : public CycleView {
+ public:
+  explicit PassView(const Simulation& sim) : sim_(sim) {}
+  void show(const StepResult&) override {}
+  std::string pollKey() override { return sim_.passEnds() ? std::string("end") : std::string(); }
+
+ private:
+  const Simulation& sim_;
+};
+
 }  // namespace
+
+bool computes(const std::vector<ParameterSetting>& settings) {
+  try {
+    Simulation sim;
+    for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.value);
+    PassView view(sim);
+    runCycle(sim, view);
+  } catch (const RunError&) {
+    return false;
+  }
+  return true;
+}
 
 const std::vector<std::string>& parameterNames() {
   static const std::vector<std::string> names{"inclination", "periapsis", "eccentricity",

@@ -32,4 +32,7 @@ inline constexpr int kCurveReaderGone = 141;
 // write ends it at once (see above); otherwise returns 0.
 int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err);
 
+// Whether the system these settings give computes a whole pass without a run-time fault.
+bool computes(const std::vector<ParameterSetting>& settings);
+
 }  // namespace torvel

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "flow/program.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "display/parameter_panel.h"
 #include "display/scene.h"
+#include "flow/curve.h"
 #include "flow/main_cycle.h"
 #include "flow/screen_view.h"
 #include "platform/platform.h"
@@ -143,11 +146,13 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
                       const std::vector<ParameterSetting>& settings, const StopNotice& atStop,
                       const RunNotice& atRun) {
   ProgramEnd end;
+  std::vector<ParameterSetting> applied;
   // Outside the try: the notice at an error stop still sees it.
   std::optional<Simulation> current;
   try {
     showTitleScreen(screen);
     Simulation& sim = current.emplace();
+    sim.noteValues(&applied);
     for (const ParameterSetting& setting : settings) sim.apply(setting.number, setting.value);
     Scene scene = initialScene(sim.parameters());
     ScreenView view(screen, sim, scene, trace);
@@ -175,12 +180,84 @@ ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* trace,
     if (atStop) atStop(end.errorLine, error.code());
     if (atRun && current) atRun(*current, true);
     // A person at the window sees the line before the display goes.
-    screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code()));
+    end.applied = std::move(applied);
+    end.startAgain =
+        screen.surface.platform().showStop(end.errorLine, screen::errorExplanation(error.code())) ==
+        platform::StopChoice::startAgain;
   } catch (const platform::SessionEnd& sessionEnd) {
     end.status = sessionEnd.status;
   }
   screen.surface.closeScreen();
   return end;
+}
+
+std::vector<ParameterSetting> settingsThatWorked(const std::vector<ParameterSetting>& applied) {
+  for (std::size_t count = 1; count <= applied.size(); ++count) {
+    if (!computes({applied.begin(), applied.begin() + static_cast<std::ptrdiff_t>(count)})) {
+      return {applied.begin(), applied.begin() + static_cast<std::ptrdiff_t>(count - 1)};
+    }
+  }
+  if (applied.empty()) return {};
+  return {applied.begin(), applied.end() - 1};
+}
+
+namespace {
+
+// The display in front of the backend for the runs of a session: it stays open from one run
+// to the next when the person chose to start again, and is given back after the last. When the
+// title is skipped, the first key a run waits for is an Enter it presses itself.
+class HeldDisplay final : public platform::Platform {
+ public:
+  HeldDisplay(platform::Platform& inner, bool skipTitle) : inner_(inner), skipTitle_(skipTitle) {}
+  void open(const platform::PageSet& pages) override {
+    inner_.setStopFlag(stopFlag());
+    inner_.open(pages);
+    enterDue_ = skipTitle_;
+  }
+  void refresh() override { inner_.refresh(); }
+  std::optional<platform::Key> pollKey() override { return inner_.pollKey(); }
+  platform::Key waitKey() override {
+    if (std::exchange(enterDue_, false)) return platform::Key{kEnterCode, 0};
+    return inner_.waitKey();
+  }
+  void discardKeys() override { inner_.discardKeys(); }
+  void beep() override { inner_.beep(); }
+  platform::StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
+    const platform::StopChoice choice = inner_.showStop(errorLine, explanation);
+    holdOnClose_ = choice == platform::StopChoice::startAgain;
+    return choice;
+  }
+  void close() override {
+    if (std::exchange(holdOnClose_, false) || std::exchange(closed_, true)) return;
+    inner_.close();
+  }
+
+ private:
+  static constexpr std::uint8_t kEnterCode = 13;  // as a key script's {enter}
+  platform::Platform& inner_;
+  bool skipTitle_;
+  bool enterDue_ = false;
+  bool holdOnClose_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+ProgramEnd runSession(platform::Platform& platform, StepSink* steps, SessionStart start,
+                      const StopNotice& atStop) {
+  HeldDisplay display(platform, start.skipTitle);
+  std::vector<ParameterSetting> settings = std::move(start.settings);
+  // Each run's pages stay while the display may still show them.
+  std::vector<std::unique_ptr<screen::ScreenServices>> screens;
+  for (;;) {
+    screens.push_back(std::make_unique<screen::ScreenServices>(display));
+    ProgramEnd end = runProgram(*screens.back(), steps, settings, atStop);
+    if (!end.startAgain) {
+      display.close();
+      return end;
+    }
+    settings = settingsThatWorked(end.applied);
+  }
 }
 
 }  // namespace torvel

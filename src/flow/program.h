@@ -36,6 +36,11 @@ CommandOutcome runParameterCommand(screen::ScreenServices& screen, Simulation& s
 struct ProgramEnd {
   int status = 0;         // the exit status
   std::string errorLine;  // the error line after an error stop, else empty
+  // After an error stop: every value the run applied, the settings first, in order (the last
+  // is the one being applied, or whose run, when it stopped); and whether the person chose to
+  // start again.
+  std::vector<ParameterSetting> applied;
+  bool startAgain = false;
 };
 
 // Called at an error stop with its line and code, before the platform shows the stop: the
@@ -54,5 +59,24 @@ using RunNotice = std::function<void(const Simulation& simulation, bool stopped)
 ProgramEnd runProgram(screen::ScreenServices& screen, StepSink* steps,
                       const std::vector<ParameterSetting>& settings = {},
                       const StopNotice& atStop = nullptr, const RunNotice& atRun = nullptr);
+
+// The settings a run starts again with after an error stop: those of `applied` before the
+// first whose system cannot be computed, with those before it; when every one can be, all
+// but the last, which stopped the run.
+std::vector<ParameterSetting> settingsThatWorked(const std::vector<ParameterSetting>& applied);
+
+// How a session starts its runs.
+struct SessionStart {
+  std::vector<ParameterSetting> settings;  // applied as runProgram applies them
+  bool skipTitle = false;                  // the title's Enter pressed for the person
+};
+
+// Runs the program on `platform` as runProgram does, each run on screen services of its own,
+// and starts it anew, on the same display, after every error stop at which the person chose
+// to (platform::StopChoice): with the settings that worked, as if given from the start.
+// `atStop` hears of every error stop as runProgram tells it; returns the last run's end. Gives
+// the display back once, at the end.
+ProgramEnd runSession(platform::Platform& platform, StepSink* steps, SessionStart start,
+                      const StopNotice& atStop = nullptr);
 
 }  // namespace torvel

@@ -34,6 +34,7 @@ Simulation::Simulation() {
 }
 
 void Simulation::apply(int number, Ext value) {
+  if (noted_ != nullptr) noted_->push_back({number, value});
   const float typed = applyParameterValue(params_, number, value);
   if (number >= 1 && number <= 7) lastApplied_ = {number, typed, lastApplied_.count + 1};
   restart();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "model/records.h"
 #include "numeric/numeric.h"
@@ -69,6 +70,8 @@ class Simulation {
   // the exchange of the stars if star 2 became the larger, the start of the curve and the
   // derived values.
   void apply(int number, Ext value);
+  // From now on every value given to apply() is added to `values` first (none when null).
+  void noteValues(std::vector<ParameterSetting>* values) { noted_ = values; }
   // What every command but the closing one does after its value, if any: the exchange if
   // needed, the start of the curve and the derived values.
   void restart();
@@ -107,6 +110,7 @@ class Simulation {
   float time_ = 0;
   bool passDue_ = true;
   AppliedValue lastApplied_;
+  std::vector<ParameterSetting>* noted_ = nullptr;
 };
 
 }  // namespace torvel

@@ -17,6 +17,15 @@ int writeToOutput(GifFileType* gif, const GifByteType* data, int size) {
 }
 
 constexpr unsigned kLongestDelay = 65535;  // the delay field's 16 bits
+// Browsers show a frame of 0 or 1 hundredth for 10: none is shorter than this.
+constexpr std::uint64_t kShortestDelay = 2;
+
+// The first part of a delay too long for one frame, leaving no part shorter than the shortest.
+unsigned firstPart(std::uint64_t delay) {
+  if (delay <= kLongestDelay) return static_cast<unsigned>(delay);
+  if (delay - kLongestDelay < kShortestDelay) return kLongestDelay - 1;
+  return kLongestDelay;
+}
 
 }  // namespace
 
@@ -79,8 +88,8 @@ void GifRecording::frame(const Page& page, std::uint64_t steps) {
   if (hasPending_) {
     const std::uint64_t delay =
         hundredths(stepsWritten_ + pendingSteps_) - hundredths(stepsWritten_);
-    if (delay == 0) {
-      // Shown for less than a hundredth: the next page takes its place and its time.
+    if (delay < kShortestDelay) {
+      // Shown for less than the shortest delay: the next page takes its place and its time.
       pending_ = page;
       pendingSteps_ += steps;
       return;
@@ -98,7 +107,9 @@ void GifRecording::extend(std::uint64_t steps) {
 
 void GifRecording::writePending() {
   const std::uint64_t end = stepsWritten_ + pendingSteps_;
-  std::uint64_t delay = hundredths(end) - hundredths(stepsWritten_);
+  // Only the last frame can be shorter (nothing followed to take its place): it lasts the
+  // shortest delay.
+  std::uint64_t delay = std::max(hundredths(end) - hundredths(stepsWritten_), kShortestDelay);
   stepsWritten_ = end;
   hasPending_ = false;
   // The rectangle of the page that differs from what the GIF shows.
@@ -137,13 +148,13 @@ void GifRecording::writePending() {
   const int px0 = x0 * scaleX, px1 = x1 * scaleX;
   const int py0 = firstPictureRow(aspect_, y0), py1 = firstPictureRow(aspect_, y1);
   // A delay too long for one frame goes on in frames of one unchanged pixel.
-  writeImage(px0, py0, px1, py1,
-             static_cast<unsigned>(std::min<std::uint64_t>(delay, kLongestDelay)));
-  delay -= std::min<std::uint64_t>(delay, kLongestDelay);
+  unsigned part = firstPart(delay);
+  writeImage(px0, py0, px1, py1, part);
+  delay -= part;
   shown_ = pending_;
   anyWritten_ = true;
   while (delay > 0) {
-    const auto part = static_cast<unsigned>(std::min<std::uint64_t>(delay, kLongestDelay));
+    part = firstPart(delay);
     writeImage(0, 0, 1, 1, part);
     delay -= part;
   }

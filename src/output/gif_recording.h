@@ -6,8 +6,11 @@
 // animation loops forever. Time is counted in steps at `rate` steps a second: a frame shown for
 // n steps gets the GIF delay (in hundredths of a second) that ends where n steps end, so the
 // rounding of one frame is carried to the next and the delays add up to the run's length.
-// Identical pages in a row make one frame; a page shown for less than a hundredth (above 100
-// steps a second) is merged into the next frame, whose rectangle then covers both.
+// Identical pages in a row make one frame. No frame is shorter than 2 hundredths, since
+// browsers show shorter ones for 10: a page shown for less (at 60 steps a second, every other
+// step) is merged into the next frame, whose rectangle then covers both and whose delay ends
+// where the later page's time ends; only the last frame, with nothing after it, is lengthened
+// to 2 hundredths.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +56,7 @@ class GifRecording {
 
   // What the GIF holds so far: frames written and their delays' sum, in hundredths.
   std::uint64_t framesWritten() const { return frames_; }
-  std::uint64_t hundredthsWritten() const { return hundredths(stepsWritten_); }
+  std::uint64_t hundredthsWritten() const { return hundredths(stepsWritten_); }  // before the end
 
  private:
   std::uint64_t hundredths(std::uint64_t steps) const { return steps * 100 / rate_; }

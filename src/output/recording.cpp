@@ -20,8 +20,9 @@ std::optional<std::string> Recorder::start() {
   return std::nullopt;
 }
 
-void Recorder::frame(const Page& page, std::uint64_t steps) {
-  if (record_) record_->frame(page, steps);
+void Recorder::frame(const Page& page, std::uint64_t steps, bool cycleStep) {
+  plotReached_ = plotReached_ || cycleStep;
+  if (record_ && (plotReached_ || !options_.recordFromPlot)) record_->frame(page, steps);
   if (keyRecording_) keyRecording_->frame(page, steps);
 }
 
@@ -168,12 +169,12 @@ void RecordingPlatform::open(const PageSet& pages) {
   inner_->open(pages);
 }
 
-void RecordingPlatform::frame() {
-  if (pages_ != nullptr) recorder_.frame(pages_->shown(), 1);
+void RecordingPlatform::frame(bool cycleStep) {
+  if (pages_ != nullptr) recorder_.frame(pages_->shown(), 1, cycleStep);
 }
 
 std::optional<Key> RecordingPlatform::pollKey() {
-  frame();
+  frame(true);
   return inner_->pollKey();
 }
 

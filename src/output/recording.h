@@ -31,6 +31,8 @@ struct RecordingOptions {
   PictureAspect keysAspect = PictureAspect::fourThree;
   std::string pictureDir = ".";  // where the keys' files go
   int speed = 60;                // steps a second; 0 (unpaced) records at 60
+  // --record leaves out the pages before the first step of the main cycle (the title).
+  bool recordFromPlot = false;
   // A wait at a prompt lasts its real time (a person at the window), else one step (a script).
   bool realTimeWaits = false;
   // The time the keys' file names are taken from; the clock when empty.
@@ -49,8 +51,9 @@ class Recorder final : public HotkeyHandler {
   // Opens the --record output, if one was asked for; a message on failure.
   std::optional<std::string> start();
 
-  // The page on view for `steps` steps more; `extend` adds time to the last one.
-  void frame(const Page& page, std::uint64_t steps);
+  // The page on view for `steps` steps more, at a step of the main cycle or not; `extend` adds
+  // time to the last one.
+  void frame(const Page& page, std::uint64_t steps, bool cycleStep = false);
   void extend(std::uint64_t steps);
   // A wait at a prompt with real-time waits: the page given last stays on view from
   // waitBegins to waitEnds, one step at least. A recording the keys start or stop meanwhile
@@ -94,6 +97,7 @@ class Recorder final : public HotkeyHandler {
   std::optional<TimePoint> keyStartedAt_;  // the key recording began during that wait
   std::vector<std::string> problems_;
   bool keyFailed_ = false;
+  bool plotReached_ = false;  // a step of the main cycle was shown
 };
 
 // In front of a backend: hands every page on view to the recorder.
@@ -107,15 +111,15 @@ class RecordingPlatform final : public Platform {
   Key waitKey() override;
   void discardKeys() override { inner_->discardKeys(); }
   void beep() override { inner_->beep(); }
-  void showStop(std::string_view errorLine, std::string_view explanation) override {
-    inner_->showStop(errorLine, explanation);
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
+    return inner_->showStop(errorLine, explanation);
   }
   void close() override;
 
   Platform& inner() { return *inner_; }
 
  private:
-  void frame();
+  void frame(bool cycleStep = false);
 
   std::unique_ptr<Platform> inner_;
   Recorder& recorder_;

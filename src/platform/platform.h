@@ -18,7 +18,8 @@
 //   beep         starts the bell tone and returns at once
 //   showStop     at most once, after an error stop has printed its line and before close:
 //                a backend with a person watching shows them the error line and what it
-//                means, and returns when they have seen it (by default it does nothing)
+//                means, and returns their choice when they have seen it: to quit, or to
+//                start the program again (by default it shows nothing and quits)
 //   close        once, last: gives the display back
 //
 // pollKey and waitKey may throw SessionEnd when the session must end now (the key script is
@@ -43,6 +44,9 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// What the person chose at an error stop.
+enum class StopChoice { quit, startAgain };
+
 // Thrown by a backend when the session ends from outside the program.
 struct SessionEnd {
   int status = 0;
@@ -63,7 +67,9 @@ class Platform {
   virtual void beep() = 0;
   // The program stops on a fault: `errorLine` as printed on the page, `explanation` one plain
   // sentence saying what its number means.
-  virtual void showStop(std::string_view /*errorLine*/, std::string_view /*explanation*/) {}
+  virtual StopChoice showStop(std::string_view /*errorLine*/, std::string_view /*explanation*/) {
+    return StopChoice::quit;
+  }
   virtual void close() = 0;
 
  protected:

@@ -200,6 +200,8 @@ TEST(Cli, BadOptionsGiveOneLineAndStatusTwo) {
       "--headless --set colour=3",
       "--headless --set inclination",
       "--headless --set radius1=",
+      "--headless --keys-end live",
+      "--headless --keys '{enter}' --keys-end later",
       // Refused before any window opens, so also where there is no display.
       "--set colour=3",
       "curve --passes 1000001",
@@ -454,6 +456,37 @@ TEST(Cli, HelpAndVersion) {
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("torvel ", 0), 0u);
+}
+
+// --skip-title presses the title's Enter: the run is that of the same keys after an {enter},
+// and without keys the capture shows the page of the first step.
+TEST(Cli, SkipTitleStartsOnThePlotAsAfterTheTitlesEnter) {
+  struct Case {
+    std::string skipping;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"--skip-title", "--keys '{enter}'"},
+      {"--skip-title --keys '{wait 40}'", "--keys '{enter}{wait 40}'"},
+      {"--skip-title --set radius2=0.2 --keys '{wait 5}5.1{enter}{wait 9}'",
+       "--set radius2=0.2 --keys '{enter}{wait 5}5.1{enter}{wait 9}'"},
+  };
+  const std::string a = temp("skipped.png"), b = temp("typed.png");
+  const std::string ta = temp("skipped.csv"), tb = temp("typed.csv");
+  for (const Case& c : cases) {
+    const Result skipped =
+        torvel("--headless " + c.skipping + " --capture " + a + " --trace " + ta);
+    const Result typed = torvel("--headless " + c.typed + " --capture " + b + " --trace " + tb);
+    EXPECT_EQ(skipped.status, 0) << c.skipping << ": " << skipped.err;
+    EXPECT_EQ(typed.status, 0) << c.typed << ": " << typed.err;
+    const auto page = torvel::platform::readPagePng(a);
+    ASSERT_TRUE(page.has_value()) << c.skipping;
+    EXPECT_TRUE(*page == torvel::platform::readPagePng(b).value_or(torvel::platform::Page{}))
+        << c.skipping;
+    EXPECT_EQ(slurp(ta), slurp(tb)) << c.skipping;
+    EXPECT_GT(lineCount(slurp(ta)), 1) << c.skipping;
+  }
+  for (const std::string& file : {a, b, ta, tb}) std::remove(file.c_str());
 }
 
 TEST(Cli, HeadlessRunWritesCaptureAndTraceAndReportsTheErrorStop) {

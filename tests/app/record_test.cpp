@@ -58,23 +58,52 @@ TEST(Record, EveryFrameIsThePageAHeadlessRunShows) {
   for (const Page& page : shown) {
     if (expected.empty() || !(*expected.back() == page)) expected.push_back(&page);
   }
-  for (const PictureAspect aspect : {PictureAspect::square, PictureAspect::fourThree}) {
-    SCOPED_TRACE(aspect == PictureAspect::square ? "1:1" : "4:3");
+  // At 30 steps a second every page is a frame; with --record-from plot the title is left out.
+  struct Case {
+    PictureAspect aspect;
+    std::string options;
+    std::size_t first;  // the first expected page recorded
+  };
+  const Case cases[] = {{PictureAspect::square, "", 0},
+                        {PictureAspect::fourThree, " --picture-aspect 4:3", 0},
+                        {PictureAspect::square, " --record-from plot", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
     const std::string gif = temp("run.gif");
-    ASSERT_EQ(torvel("--headless --keys '{enter}{wait " + std::to_string(kSteps) + "}' --record " +
-                     gif + (aspect == PictureAspect::square ? "" : " --picture-aspect 4:3")),
+    ASSERT_EQ(torvel("--headless --speed 30 --keys '{enter}{wait " + std::to_string(kSteps) +
+                     "}' --record " + gif + c.options),
               0);
     const auto read = torvel::testing::readGif(gif);
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->frames.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(read->frames[i], pictureOf(*expected[i], aspect)) << "frame " << i;
+    ASSERT_EQ(read->frames.size(), expected.size() - c.first);
+    for (std::size_t i = 0; i < read->frames.size(); ++i) {
+      ASSERT_EQ(read->frames[i], pictureOf(*expected[c.first + i], c.aspect)) << "frame " << i;
     }
-    // The title's wait and each look of the main cycle last one step at 60 a second.
-    EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0),
-              (kSteps + 2) * 100 / 60);
+    // The title's wait and each look of the main cycle last one step.
+    const int looks = kSteps + 2 - static_cast<int>(c.first);
+    EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0), looks * 100 / 30);
     std::remove(gif.c_str());
   }
+  // At 60 a second a page is shown for less than 2 hundredths: it merges into the next frame.
+  // The frames are pages shown, in order, to the last; none is shorter than 2 hundredths and
+  // they add up to the run's length.
+  const std::string gif = temp("fast.gif");
+  ASSERT_EQ(
+      torvel("--headless --keys '{enter}{wait " + std::to_string(kSteps) + "}' --record " + gif),
+      0);
+  const auto read = torvel::testing::readGif(gif);
+  ASSERT_TRUE(read.has_value());
+  std::size_t next = 0;
+  for (const auto& frame : read->frames) {
+    while (next < expected.size() && !(frame == pictureOf(*expected[next], PictureAspect::square)))
+      ++next;
+    ASSERT_LT(next, expected.size()) << "a frame is no page shown, or out of order";
+  }
+  EXPECT_EQ(next, expected.size() - 1);
+  EXPECT_LT(read->frames.size(), expected.size());
+  for (const int delay : read->delays) EXPECT_GE(delay, 2);
+  EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0), (kSteps + 2) * 100 / 60);
+  std::remove(gif.c_str());
 }
 
 TEST(Record, DelaysFollowTheSpeedAndAnErrorStopEndsTheRecordingToo) {

@@ -976,7 +976,7 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
         ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
         const auto box = awaitBox(*window);
         ASSERT_TRUE(box.has_value()) << windowErrors(window.get());
-        ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
+        ASSERT_TRUE(xdotool(*box, {"key", "Escape"}));  // Quit
         break;
       }
     }
@@ -1018,36 +1018,49 @@ TEST_F(WindowEndToEnd, ARecordingByTheKeysIsPublishedHoweverItEnds) {
 }
 
 // An error stop in the window: a box over it tells what happened and holds the program until
-// it is closed; the status is the error number and standard error has the line and a sentence.
-enum class BoxEnd { enterKey, sigterm };
+// it is closed; standard error has the line and a sentence. Escape (Quit) ends the program
+// with the error number as its status; Enter (Start again, the default) starts it anew at the
+// title in the same window.
+enum class BoxEnd { escapeKey, enterKey, sigterm };
 
 struct StopCase {
   const char* name;
   BoxEnd how;
+  int status;
+  std::vector<std::string> options;  // with none, the mass ratio is typed empty
 };
 
 TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
-  const std::string expectedErrors =
-      "Error 11  at pgm-ctr: 2106 \nDivision by zero: the values given cannot be computed (for "
-      "example a mass ratio of 0 or an eccentricity of 1).\n";
-  const StopCase cases[] = {{"Enter closes the box", BoxEnd::enterKey},
-                            {"SIGTERM ends the box and the program", BoxEnd::sigterm}};
+  const std::string explanation =
+      "Division by zero: the values given cannot be computed (for example a mass ratio of 0 or "
+      "an eccentricity of 1).\n";
+  const StopCase cases[] = {
+      {"Escape quits", BoxEnd::escapeKey, 11, {}},
+      {"Enter starts again", BoxEnd::enterKey, 0, {}},
+      {"SIGTERM ends the box and the program", BoxEnd::sigterm, 11, {}},
+      {"a --set the model cannot compute, started again",
+       BoxEnd::enterKey,
+       0,
+       {"--set", "eccentricity=1"}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto window = startWindow({});
+    auto window = startWindow(c.options);
     std::string problem;
     const auto id = awaitTitle(*window, &problem);
     ASSERT_TRUE(id.has_value()) << problem;
-    ASSERT_TRUE(startAnimation(*id));
-    // An empty mass ratio reads as 0: the exchange of the stars divides by it.
-    ASSERT_TRUE(xdotool(*id, {"type", "4"}));
     Page shown;
-    const auto asking = [](const Page& p) {
-      for (int row = 1; row <= 25; ++row)
-        if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
-      return false;
-    };
-    ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    if (c.options.empty()) {
+      ASSERT_TRUE(startAnimation(*id));
+      // An empty mass ratio reads as 0: the exchange of the stars divides by it.
+      ASSERT_TRUE(xdotool(*id, {"type", "4"}));
+      const auto asking = [](const Page& p) {
+        for (int row = 1; row <= 25; ++row)
+          if (rowTrimmed(p, row).find("New value?") != std::string::npos) return true;
+        return false;
+      };
+      ASSERT_TRUE(awaitShown(*id, asking, &shown, &problem)) << problem;
+    }
     ASSERT_TRUE(xdotool(*id, {"key", "Return"}));
     const auto box = awaitBox(*window);
     ASSERT_TRUE(box.has_value()) << "no box appeared (SDL draws it with the X server's core "
@@ -1056,16 +1069,72 @@ TEST_F(WindowEndToEnd, AnErrorStopShowsABoxUntilItIsClosed) {
     // The box holds the program.
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(window->running()) << windowErrors(window.get());
-    if (c.how == BoxEnd::enterKey) {
-      ASSERT_TRUE(xdotool(*box, {"key", "Return"}));
-    } else {
+    if (c.how == BoxEnd::sigterm) {
       window->signal(SIGTERM);
+    } else {
+      ASSERT_TRUE(xdotool(*box, {"key", c.how == BoxEnd::enterKey ? "Return" : "Escape"}));
+    }
+    if (c.how == BoxEnd::enterKey) {
+      // The same window shows the title again, and the program goes on until it is closed.
+      ASSERT_TRUE(awaitShown(
+          *id, [&](const Page& p) { return p == *title_; }, &shown, &problem))
+          << problem << difference(shown, *title_);
+      ASSERT_TRUE(startAnimation(*id));
+      ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
     }
     const auto end = window->waitFor(kEndLimit);
     ASSERT_TRUE(end.has_value()) << "still running";
-    EXPECT_EQ(end->status, 11) << "signal " << end->signal;
-    EXPECT_EQ(slurp(path("window.err")), expectedErrors);
+    EXPECT_EQ(end->status, c.status) << "signal " << end->signal;
+    const std::string line =
+        c.options.empty() ? "Error 11  at pgm-ctr: 2106 \n" : "Error 11  at pgm-ctr: 2121 \n";
+    EXPECT_EQ(slurp(path("window.err")), line + explanation);
     EXPECT_FALSE(torvel::testing::topWindowNamed("TORVEL stopped").has_value()) << "the box stayed";
+  }
+}
+
+// The window opens on the plot with --skip-title, and after a key script with --keys-end live:
+// the person's keys then drive it, to the closing screen and its Enter.
+TEST_F(WindowEndToEnd, OpensOnThePlotOrAfterTheScriptForThePersonsKeys) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--skip-title"},
+      {"--keys", "{enter}{wait 5}", "--keys-end", "live"},
+      {"--skip-title", "--keys", "{wait 3}", "--keys-end", "live"},
+  };
+  for (const auto& options : cases) {
+    SCOPED_TRACE(options.at(0) + " " + (options.size() > 1 ? options.at(1) : ""));
+    auto window = startWindow(options);
+    const auto id = findWindow(*window);
+    ASSERT_TRUE(id.has_value()) << "no window appeared: " << windowErrors(window.get());
+    Page shown;
+    std::string problem;
+    ASSERT_TRUE(awaitShown(*id, animating, &shown, &problem)) << problem;
+    const auto closing = [](const Page& p) {
+      return rowTrimmed(p, 5).find("Suggestions or comments") != std::string::npos;
+    };
+    // Keys typed while the script still runs are not the person's: "x" is typed until the
+    // window takes it.
+    bool closed = false;
+    const auto deadline = Clock::now() + kShowLimit;
+    while (!closed && window->running() && Clock::now() < deadline) {
+      ASSERT_TRUE(xdotool(*id, {"type", "x"}));
+      for (int look = 0; look < 10 && !closed; ++look) {
+        const auto page = screenshot(*id, &problem);
+        closed = page && closing(*page);
+        if (!closed) std::this_thread::sleep_for(kPollInterval);
+      }
+    }
+    ASSERT_TRUE(closed) << problem << windowErrors(window.get());
+    // The program ends on the key press: the window may be gone before its release is sent.
+    // A key sent just as the page changes may not arrive (xdotool's own): Enter is pressed
+    // until the program ends.
+    std::optional<Ending> end;
+    for (int press = 0; press < 5 && !end; ++press) {
+      (void)xdotool(*id, {"key", "Return"});
+      end = window->waitFor(kShowLimit / 5);
+    }
+    if (!end) end = window->waitFor(kEndLimit);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_EQ(end->status, 0) << windowErrors();
   }
 }
 
@@ -1210,3 +1279,136 @@ TEST(WindowWithoutDisplay, SaysSoNamingHeadlessAndEndsWithStatusTwo) {
 }
 
 }  // namespace
+
+// The environment with DISPLAY set to `display`.
+std::vector<std::string> environmentWithDisplay(const std::string& display) {
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) != 0) variables.push_back(v);
+  }
+  variables.push_back("DISPLAY=" + display);
+  return variables;
+}
+
+// Where a window is on the screen: its client area, and the frame the window manager drew.
+struct Placement {
+  int x = 0, y = 0, w = 0, h = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool framed = false;
+};
+
+// Runs one of the X tools on `env`; its output when it ends well, else none.
+std::optional<std::string> toolOutput(const std::vector<std::string>& argv, char** env,
+                                      const std::string& folder) {
+  Child child(argv, folder + "/tool.out", folder + "/tool.err", env);
+  const auto end = child.waitFor(kToolLimit);
+  if (!end || end->status != 0) return std::nullopt;
+  return slurp(folder + "/tool.out");
+}
+
+std::optional<Placement> placementOf(const std::string& window, char** env,
+                                     const std::string& folder) {
+  const auto info = toolOutput({"xwininfo", "-id", window}, env, folder);
+  const auto frame = toolOutput({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, env, folder);
+  if (!info || !frame) return std::nullopt;
+  Placement p;
+  std::smatch m;
+  auto number = [&](const char* label, int& into) {
+    if (!std::regex_search(*info, m, std::regex(std::string(label) + ":\\s*(-?\\d+)")))
+      return false;
+    into = std::stoi(m[1]);
+    return true;
+  };
+  if (!number("Absolute upper-left X", p.x) || !number("Absolute upper-left Y", p.y) ||
+      !number("Width", p.w) || !number("Height", p.h))
+    return std::nullopt;
+  if (std::regex_search(*frame, m, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) {
+    p.left = std::stoi(m[1]);
+    p.right = std::stoi(m[2]);
+    p.top = std::stoi(m[3]);
+    p.bottom = std::stoi(m[4]);
+    p.framed = true;
+  }
+  return p;
+}
+
+// On a desktop with a window manager the window starts at the largest whole scale that fits
+// the screen with its frame, and wholly on it; --scale still sets the size.
+TEST(WindowOnADesktop, StartsAtTheLargestScaleThatFitsWhollyOnTheScreen) {
+#ifndef TORVEL_HAVE_SDL
+  GTEST_SKIP() << "this build has no window";
+#endif
+  for (const char* program : {"Xvfb", "openbox", "xwininfo", "xprop", "xdotool"}) {
+    if (resolve(program).find('/') == std::string::npos) {
+      GTEST_SKIP() << program << " is not installed (scripts/deps.sh --test installs it)";
+    }
+  }
+  std::string pattern = ::testing::TempDir() + "torvel_window_desktop_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  struct Case {
+    int width, height;
+    std::vector<std::string> options;
+    int clientW, clientH;
+  };
+  const std::vector<Case> cases = {
+      {1366, 768, {}, 640, 480},
+      {1920, 1080, {}, 1280, 960},
+      {1920, 1080, {"--aspect", "1:1"}, 1280, 700},
+      {1366, 768, {"--scale", "2", "--aspect", "1:1"}, 1280, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                 (c.options.empty() ? "" : c.options[0] + " " + c.options[1]));
+    // A server of its own at this size; it writes its display number when it is ready.
+    Child server({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                  std::to_string(c.width) + "x" + std::to_string(c.height) + "x24"},
+                 dir + "/xvfb.out", dir + "/xvfb.err");
+    auto deadline = Clock::now() + kAppearLimit;
+    std::string number;
+    while (server.running() && Clock::now() < deadline &&
+           (number = slurp(dir + "/xvfb.out")).find('\n') == std::string::npos)
+      std::this_thread::sleep_for(kPollInterval);
+    ASSERT_NE(number.find('\n'), std::string::npos) << slurp(dir + "/xvfb.err");
+    auto variables = environmentWithDisplay(":" + number.substr(0, number.find('\n')));
+    std::vector<char*> env;
+    for (auto& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
+
+    Child manager({"openbox"}, dir + "/wm.out", dir + "/wm.err", env.data());
+    deadline = Clock::now() + kAppearLimit;
+    bool managed = false;
+    while (!managed && manager.running() && Clock::now() < deadline) {
+      const auto root = toolOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env.data(), dir);
+      managed = root && root->find("window id") != std::string::npos;
+      if (!managed) std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(managed) << slurp(dir + "/wm.err");
+
+    std::vector<std::string> argv{TORVEL_BINARY, "--mute"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    Child window(argv, dir + "/window.out", dir + "/window.err", env.data());
+    std::optional<Placement> seen;
+    bool placed = false;
+    deadline = Clock::now() + kAppearLimit;
+    while (!placed && window.running() && Clock::now() < deadline) {
+      const auto id = toolOutput({"xdotool", "search", "--onlyvisible", "--all", "--pid",
+                                  std::to_string(window.pid()), "--name", "^TORVEL$"},
+                                 env.data(), dir);
+      if (id && !id->empty()) seen = placementOf(id->substr(0, id->find('\n')), env.data(), dir);
+      placed = seen && seen->framed && seen->w == c.clientW && seen->h == c.clientH &&
+               seen->x - seen->left >= 0 && seen->y - seen->top >= 0 &&
+               seen->x + seen->w + seen->right <= c.width &&
+               seen->y + seen->h + seen->bottom <= c.height;
+      if (!placed) std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_TRUE(seen.has_value()) << "no window appeared: " << slurp(dir + "/window.err");
+    EXPECT_TRUE(placed) << "the window is " << seen->w << " x " << seen->h << " at (" << seen->x
+                        << ", " << seen->y << ") in a frame of " << seen->left << ", "
+                        << seen->right << ", " << seen->top << ", " << seen->bottom
+                        << (seen->framed ? "" : " (none named)") << "; wanted " << c.clientW
+                        << " x " << c.clientH << " wholly on the screen";
+  }
+  std::filesystem::remove_all(dir);
+}

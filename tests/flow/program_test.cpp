@@ -15,6 +15,7 @@
 #include "platform/headless/key_script.h"
 #include "platform/headless/scripted_platform.h"
 #include "support/page_text.h"
+#include "support/typed_value.h"
 
 namespace torvel {
 namespace {
@@ -287,6 +288,116 @@ TEST(Program, NegativeRadiusFloodsThePageWithItsColour) {
   const platform::Page& drawn = out.page(out.activePage);
   EXPECT_EQ(drawn.at(5, 340), 11);
   EXPECT_EQ(drawn.at(639, 0), 11);
+}
+
+}  // namespace
+}  // namespace torvel
+
+namespace torvel {
+namespace {
+
+bool sameSettings(const std::vector<ParameterSetting>& a, const std::vector<ParameterSetting>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].number != b[i].number || !(a[i].value == b[i].value)) return false;
+  }
+  return true;
+}
+
+// A run starts again with the values before the first that cannot be computed; when every one
+// can be, without the last, whose run stopped.
+TEST(SettingsThatWorked, AreThoseBeforeTheFirstThatCannotBeComputed) {
+  const auto v = [](std::string_view typed) { return testing::typedValue(typed); };
+  struct Case {
+    const char* name;
+    std::vector<ParameterSetting> applied;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"an eccentricity of 1 alone", {{3, v("1")}}, 0},
+      {"a good value before a bad one", {{1, v("80")}, {3, v("1")}}, 1},
+      {"the values after a bad one go too", {{1, v("80")}, {4, v("0")}, {5, v("0.2")}}, 1},
+      {"two good values, then an empty mass ratio", {{5, v(".25")}, {7, v(".5")}, {4, v("")}}, 2},
+      {"every value computes: the last stopped the run", {{1, v("80")}, {5, v(".25")}}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ParameterSetting> expected(
+        c.applied.begin(), c.applied.begin() + static_cast<std::ptrdiff_t>(c.kept));
+    EXPECT_TRUE(sameSettings(settingsThatWorked(c.applied), expected)) << c.name;
+  }
+}
+
+// In front of a scripted run: the person's choices at the error stops, and how often the display
+// was opened and given back.
+class ChoosingDisplay final : public platform::Platform {
+ public:
+  ChoosingDisplay(std::string_view keys, std::vector<platform::StopChoice> choices)
+      : inner_(std::get<platform::KeyScript>(platform::parseKeyScript(keys))),
+        choices_(std::move(choices)) {}
+  void open(const platform::PageSet& pages) override {
+    ++opens;
+    shown = &pages;
+    inner_.setStopFlag(stopFlag());
+    inner_.open(pages);
+  }
+  std::optional<platform::Key> pollKey() override { return inner_.pollKey(); }
+  platform::Key waitKey() override { return inner_.waitKey(); }
+  void discardKeys() override { inner_.discardKeys(); }
+  void beep() override {}
+  platform::StopChoice showStop(std::string_view, std::string_view) override {
+    return choices_.at(stops++);
+  }
+  void close() override {
+    ++closes;
+    if (shown != nullptr) lastPages = *shown;
+  }
+
+  int opens = 0;
+  int closes = 0;
+  std::size_t stops = 0;
+  platform::PageSet lastPages;  // as they were when the display was given back
+
+ private:
+  const platform::PageSet* shown = nullptr;
+  platform::ScriptedPlatform inner_;
+  std::vector<platform::StopChoice> choices_;
+};
+
+TEST(Session, StartsAgainOnTheSameDisplayWithTheValuesThatWorkedUntilThePersonQuits) {
+  using platform::StopChoice;
+  // Star radius 1 set to .45, then an empty mass ratio (read as 0) stops the run; started
+  // again, the run begins at the title with the radius set, and the same stop then quits.
+  ChoosingDisplay display("{enter}{wait 2}5.45{enter}{wait 2}4{enter}{enter}{wait 2}4{enter}",
+                          {StopChoice::startAgain, StopChoice::quit});
+  std::vector<std::string> lines;
+  const ProgramEnd last = runSession(
+      display, nullptr, {}, [&](const std::string& line, ErrorCode) { lines.push_back(line); });
+  // Each run stopped at the empty mass ratio; the first was started again, the second quit.
+  EXPECT_EQ(lines, (std::vector<std::string>(2, "Error 11  at pgm-ctr: 2106 ")));
+  EXPECT_EQ(last.status, 11);
+  EXPECT_FALSE(last.startAgain);
+  const auto v = [](std::string_view typed) { return testing::typedValue(typed); };
+  // The second run had the radius as a setting: it is applied again first.
+  EXPECT_TRUE(sameSettings(last.applied, {{5, v(".45")}, {4, v("")}}));
+  EXPECT_EQ(display.opens, 2);
+  EXPECT_EQ(display.closes, 1);
+  EXPECT_EQ(display.stops, 2u);
+  EXPECT_EQ(rowText(display.lastPages.page[1], 7).substr(0, 26), "5. Star Radius #1...  0.45");
+}
+
+TEST(Session, EndsAtTheFirstStopWhenThePersonQuitsOrNobodyChooses) {
+  ChoosingDisplay display("{enter}{wait 2}31{enter}{enter}{wait 5}", {platform::StopChoice::quit});
+  const ProgramEnd end = runSession(display, nullptr, {});
+  EXPECT_EQ(end.status, 11);
+  EXPECT_EQ(end.errorLine, "Error 11  at pgm-ctr: 2121 ");
+  EXPECT_EQ(display.opens, 1);
+  EXPECT_EQ(display.closes, 1);
+  // The headless run quits at the stop as before.
+  platform::ScriptedPlatform headless(
+      std::get<platform::KeyScript>(platform::parseKeyScript("{enter}{wait 2}31{enter}{enter}")));
+  EXPECT_EQ(runSession(headless, nullptr, {}).status, 11);
+  EXPECT_TRUE(headless.closed());
 }
 
 }  // namespace

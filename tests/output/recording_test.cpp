@@ -40,7 +40,7 @@ TEST_F(RecordingTest, FramesReadBackAsThePagesWithDelaysThatCarryTheirRemainder)
                                    page(628, 340, 15), page(5, 100, 3)};
   for (const PictureAspect aspect : {PictureAspect::square, PictureAspect::fourThree}) {
     SCOPED_TRACE(aspect == PictureAspect::square ? "1:1" : "4:3");
-    GifRecording gif(aspect, 60);
+    GifRecording gif(aspect, 30);
     ASSERT_EQ(gif.open(target(file("a.gif"))), std::nullopt);
     for (const Page& p : pages) gif.frame(p, 1);
     ASSERT_EQ(gif.finish(), std::nullopt);
@@ -52,9 +52,9 @@ TEST_F(RecordingTest, FramesReadBackAsThePagesWithDelaysThatCarryTheirRemainder)
     ASSERT_EQ(read->palette.size(), 16u);
     EXPECT_EQ(read->palette[9].Blue, 255);
     // The two equal pages make one frame shown for two steps. The frames end after 1, 3, 4 and
-    // 5 steps at 60 a second, at 1, 5, 6 and 8 hundredths with the remainders carried.
+    // 5 steps at 30 a second, at 3, 10, 13 and 16 hundredths with the remainders carried.
     ASSERT_EQ(read->frames.size(), 4u);
-    EXPECT_EQ(read->delays, (std::vector<int>{1, 4, 1, 2}));
+    EXPECT_EQ(read->delays, (std::vector<int>{3, 7, 3, 3}));
     const Page* shown[] = {&pages[0], &pages[1], &pages[3], &pages[4]};
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(read->frames[i], testing::pictureOf(*shown[i], aspect)) << i;
@@ -85,7 +85,9 @@ TEST(PictureAspect, FourToThreeRepeatsEveryRowTwoOrThreeTimes) {
 
 TEST_F(RecordingTest, DelaysFollowTheSpeedOnAverage) {
   // One hundred differing pages: the delays add up to the run's length at every speed, also
-  // above 100 steps a second, where pages shown less than a hundredth merge into the next.
+  // above 50 steps a second, where pages shown less than 2 hundredths merge into the next, and
+  // no frame is shorter than 2 hundredths (browsers would show it for 10); only the last may
+  // have been lengthened to 2.
   for (const int speed : {1, 7, 30, 60, 0, 100, 250}) {
     SCOPED_TRACE(speed);
     GifRecording gif(PictureAspect::square, speed);
@@ -96,21 +98,39 @@ TEST_F(RecordingTest, DelaysFollowTheSpeedOnAverage) {
     const auto read = testing::readGif(file("s.gif"));
     ASSERT_TRUE(read.has_value());
     const int rate = speed == 0 ? 60 : speed;
-    EXPECT_EQ(std::accumulate(read->delays.begin(), read->delays.end(), 0), 100 * 100 / rate);
-    if (rate <= 100) {
+    const int total = std::accumulate(read->delays.begin(), read->delays.end(), 0);
+    EXPECT_GE(total, 100 * 100 / rate);
+    EXPECT_LE(total, 100 * 100 / rate + 1);
+    if (rate <= 50) {
       EXPECT_EQ(read->frames.size(), 100u);
+      EXPECT_EQ(total, 100 * 100 / rate);
     }
-    for (const int delay : read->delays) EXPECT_GT(delay, 0);
+    for (const int delay : read->delays) EXPECT_GE(delay, 2);
     // The last frame is the last page whatever was merged.
     EXPECT_EQ(read->frames.back(),
               testing::pictureOf(page(99 * 6, 10, 1 + 99 % 15), PictureAspect::square));
   }
 }
 
+// A delay too long for one frame goes on in frames of one pixel, none shorter than 2
+// hundredths; the last frame, with nothing after it to merge into, lasts 2.
+TEST_F(RecordingTest, LongDelaysSplitAndTheLastFrameIsNoShorterThanTwoHundredths) {
+  GifRecording gif(PictureAspect::square, 100);
+  ASSERT_EQ(gif.open(target(file("long.gif"))), std::nullopt);
+  gif.frame(page(0, 0, 9), 65536);
+  gif.frame(page(40, 40, 12), 1);
+  ASSERT_EQ(gif.finish(), std::nullopt);
+  const auto read = testing::readGif(file("long.gif"));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->delays, (std::vector<int>{65534, 2, 2}));
+  EXPECT_EQ(read->frames.back(), testing::pictureOf(page(40, 40, 12), PictureAspect::square));
+}
+
 TEST_F(RecordingTest, TheKeysNameNewFilesAndNeverReplaceOne) {
   RecordingOptions options;
   options.pictureDir = dir.string();
   options.now = [] { return std::time_t{1'800'000'000}; };
+  options.speed = 30;  // every step a frame of its own
   std::ostringstream told;
   options.messages = &told;
   Recorder recorder(options);
@@ -163,6 +183,7 @@ TEST_F(RecordingTest, ARecordingWhoseNameWasTakenMeanwhileGoesUnderTheNextFreeNa
   options.pictureDir = dir.string();
   options.now = [] { return std::time_t{1'800'000'000}; };
   options.messages = &told;
+  options.speed = 30;  // every step a frame of its own
   Recorder recorder(options);
   const std::string name = recorder.freshName(".gif");
   recorder.hotkey(Hotkey::toggleRecording, page(0, 0, 9));
@@ -192,13 +213,13 @@ struct WaitCase {
 };
 
 TEST_F(RecordingTest, ARecordingByTheKeysHoldsOnlyItsOwnPartOfAWaitAtAPrompt) {
-  // At 60 steps a second: the page before the wait 1 step, the prompt 1 step at least, the
+  // At 30 steps a second: the page before the wait 1 step, the prompt 1 step at least, the
   // page after it 1 step.
   const WaitCase cases[] = {
-      {"started before, stopped after", 5, 20, (1 + 180 + 1) * 100 / 60},
-      {"started 0.2 s before the wait ends", 12.8, 20, (12 + 1) * 100 / 60},
-      {"stopped 2 s into the wait", 5, 12, (1 + 120) * 100 / 60},
-      {"started and stopped within the wait", 11, 12, 60 * 100 / 60},
+      {"started before, stopped after", 5, 20, (1 + 90 + 1) * 100 / 30},
+      {"started 0.2 s before the wait ends", 12.8, 20, (6 + 1) * 100 / 30},
+      {"stopped 2 s into the wait", 5, 12, (1 + 60) * 100 / 30},
+      {"started and stopped within the wait", 11, 12, 30 * 100 / 30},
   };
   const Page before = page(0, 0, 9), prompt = page(300, 200, 12), after = page(600, 300, 14);
   for (const auto& c : cases) {
@@ -209,6 +230,7 @@ TEST_F(RecordingTest, ARecordingByTheKeysHoldsOnlyItsOwnPartOfAWaitAtAPrompt) {
     options.pictureDir = dir.string();
     options.keysAspect = PictureAspect::square;
     options.realTimeWaits = true;
+    options.speed = 30;
     options.clock = [&t] {
       return std::chrono::steady_clock::time_point{} +
              std::chrono::duration_cast<std::chrono::steady_clock::duration>(

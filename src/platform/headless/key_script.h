@@ -39,6 +39,10 @@ struct Wait {
 using ScriptItem = std::variant<Key, CtrlBreak, Wait>;
 using KeyScript = std::vector<ScriptItem>;
 
+// What a used-up script does: ends the run, or hands the keys over to the person at the
+// display it types into.
+enum class ScriptEnd { stop, live };
+
 // The largest wait a script may ask for.
 inline constexpr std::uint32_t kMaxWaitPolls = 1'000'000'000;
 

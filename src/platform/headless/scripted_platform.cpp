@@ -15,9 +15,10 @@ ScriptedPlatform::ScriptedPlatform(KeyScript script, std::optional<CaptureReques
 
 ScriptedPlatform::ScriptedPlatform(std::optional<KeyScript> script,
                                    std::optional<CaptureRequest> capture,
-                                   std::unique_ptr<Platform> display)
+                                   std::unique_ptr<Platform> display, ScriptEnd end)
     : display_(std::move(display)),
       keysFromDisplay_(!script.has_value()),
+      end_(end),
       script_(script ? std::move(*script) : KeyScript{}),
       capture_(std::move(capture)) {}
 
@@ -43,8 +44,9 @@ void ScriptedPlatform::beep() {
   if (display_) display_->beep();
 }
 
-void ScriptedPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
-  if (display_ && keysFromDisplay_) display_->showStop(errorLine, explanation);
+StopChoice ScriptedPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
+  if (display_ && keysFromDisplay_) return display_->showStop(errorLine, explanation);
+  return StopChoice::quit;
 }
 
 // Everything up to the next wait goes into the queue at once, as a person types ahead of a
@@ -85,7 +87,7 @@ std::optional<Key> ScriptedPlatform::pollKey() {
     if (--waitLeft_ == 0) ++next_;
     if (next_ < script_.size()) return std::nullopt;
   }
-  if (handedOver()) return std::nullopt;  // this step's look at the display came first
+  if (handOver()) return std::nullopt;  // the display's keys count from the next look
   endRun();
 }
 
@@ -101,7 +103,7 @@ Key ScriptedPlatform::waitKey() {
     typeAhead();
   }
   if (queue_.empty()) {
-    if (handedOver()) return display_->waitKey();
+    if (handOver()) return display_->waitKey();
     endRun();
   }
   const Key key = queue_.front();
@@ -114,8 +116,8 @@ void ScriptedPlatform::checkInterrupts() {
   if (const int signal = takeEndingSignal(); signal != 0) throw SessionEnd{128 + signal};
 }
 
-bool ScriptedPlatform::handedOver() {
-  if (!handOver_) return false;
+bool ScriptedPlatform::handOver() {
+  if (end_ != ScriptEnd::live || !display_) return false;
   keysFromDisplay_ = true;
   return true;
 }

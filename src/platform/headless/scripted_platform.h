@@ -37,17 +37,19 @@ struct CaptureRequest {
 class ScriptedPlatform : public Platform {
  public:
   explicit ScriptedPlatform(KeyScript script, std::optional<CaptureRequest> capture = std::nullopt);
-  // In front of `display`; keys from `script`, or from the display when there is none.
+  // In front of `display`; keys from `script`, or from the display when there is none, and
+  // from it too once the script is used up when `end` is live.
   ScriptedPlatform(std::optional<KeyScript> script, std::optional<CaptureRequest> capture,
-                   std::unique_ptr<Platform> display);
+                   std::unique_ptr<Platform> display, ScriptEnd end = ScriptEnd::stop);
 
   // When the script is used up, the display's keys drive the run from then on instead of the
   // end of the session (only in front of a display).
-  void handOverAtEnd() { handOver_ = display_ != nullptr; }
+  void handOverAtEnd() { end_ = ScriptEnd::live; }
 
   void open(const PageSet& pages) override;
   // The oldest queued key, or none; a poll during a wait uses up one of its polls. Throws
-  // SessionEnd{0} when the script is used up and the queue is empty.
+  // SessionEnd{0} when the script is used up and the queue is empty (or, with a live end,
+  // gives the display's keys from then on).
   std::optional<Key> pollKey() override;
   // The oldest queued key; an empty queue ends a pending wait at once. Throws SessionEnd{0}
   // when no key is left to give.
@@ -57,7 +59,7 @@ class ScriptedPlatform : public Platform {
   void beep() override;
   // Passed on to the display only when its keys drive the run: a script does not read
   // dialogues, and a window run from one must end without waiting for a person.
-  void showStop(std::string_view errorLine, std::string_view explanation) override;
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override;
   // Gives the display back, then writes the capture, if one was asked for; a failure is kept
   // for captureError.
   void close() override;
@@ -78,13 +80,14 @@ class ScriptedPlatform : public Platform {
 
  private:
   void typeAhead();
+  // The script is used up: the run ends, or the display's keys take over (true).
+  bool handOver();
   [[noreturn]] void endRun();
-  // The script is used up: true when the display's keys take over.
-  bool handedOver();
   static void checkInterrupts();
 
   std::unique_ptr<Platform> display_;
   bool keysFromDisplay_ = false;
+  ScriptEnd end_ = ScriptEnd::stop;
   KeyScript script_;
   std::size_t next_ = 0;        // the first item not yet typed
   std::uint32_t waitLeft_ = 0;  // polls still owed to the wait at next_, once it is reached
@@ -94,7 +97,6 @@ class ScriptedPlatform : public Platform {
   const PageSet* pages_ = nullptr;
   int beeps_ = 0;
   bool ended_ = false;
-  bool handOver_ = false;
   bool closed_ = false;
   bool captured_ = false;
 };

@@ -19,6 +19,26 @@ Size windowSize(int scale, Aspect aspect) {
   return {base.w * scale, base.h * scale};
 }
 
+int fittingScale(Rect usable, Borders borders, Aspect aspect) {
+  const int roomW = usable.w - borders.left - borders.right;
+  const int roomH = usable.h - borders.top - borders.bottom;
+  int scale = 1;
+  while (scale < kLargestFittingScale) {
+    const Size next = windowSize(scale + 1, aspect);
+    if (next.w > roomW || next.h > roomH) break;
+    ++scale;
+  }
+  return scale;
+}
+
+Rect placement(Rect usable, Size client, Borders borders) {
+  const int outerW = client.w + borders.left + borders.right;
+  const int outerH = client.h + borders.top + borders.bottom;
+  const int frameX = usable.x + std::max(0, (usable.w - outerW) / 2);
+  const int frameY = usable.y + std::max(0, (usable.h - outerH) / 2);
+  return {frameX + borders.left, frameY + borders.top, client.w, client.h};
+}
+
 Rect letterbox(Size output, Aspect aspect) {
   if (output.w <= 0 || output.h <= 0) return {};
   const Size base = displaySize(aspect);

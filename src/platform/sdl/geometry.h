@@ -28,6 +28,27 @@ Size displaySize(Aspect aspect);
 // The window's starting client size: the display size times the scale.
 Size windowSize(int scale, Aspect aspect);
 
+// The window system's frame around a window: title bar and borders, in pixels.
+struct Borders {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  friend bool operator==(const Borders&, const Borders&) = default;
+};
+
+// The largest scale that is used without being asked for.
+inline constexpr int kLargestFittingScale = 16;
+
+// The largest whole scale whose window, with its frame, fits in `usable` (the screen's area
+// not taken by panels); 1 when even that does not fit.
+int fittingScale(Rect usable, Borders borders, Aspect aspect);
+
+// Where a window of this client size goes: its frame centred in `usable`, and where the frame
+// is larger, its top left corner at the area's, so the title bar can always be reached. The
+// client area's place and size.
+Rect placement(Rect usable, Size client, Borders borders);
+
 // The largest rectangle of the display's proportions that fits the output, centred; the
 // rest of the output is the black border. Empty when the output is.
 Rect letterbox(Size output, Aspect aspect);

@@ -14,8 +14,9 @@
 namespace torvel::platform::sdl {
 
 struct WindowOptions {
-  // The starting size: the page shown this many times over (at least 1).
-  int scale = 2;
+  // The starting size: the page shown this many times over; 0 for the largest whole number of
+  // times that fits the screen's usable area with the window's frame.
+  int scale = 0;
   // fourThree shows the 640 x 350 pages at 4:3, as the tall pixels of the original display
   // did, so the flattened circles look round; square shows every page pixel as a square.
   enum class Aspect { fourThree, square } aspect = Aspect::fourThree;

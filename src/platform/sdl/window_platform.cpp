@@ -37,6 +37,13 @@ void setTitle(SDL_Window* window, const std::string& title) {
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// How long after the window is shown a frame named by the window manager still places it again.
+constexpr auto kFrameWait = std::chrono::seconds(2);
+
+// The error stop's buttons.
+constexpr int kQuitButton = 0;
+constexpr int kStartAgainButton = 1;
+
 // The longest line of the error stop's box, in characters.
 constexpr std::size_t kStopLineLength = 60;
 
@@ -88,7 +95,7 @@ bool WindowPlatform::init(std::string* error) {
     close();
     return false;
   };
-  if (options_.scale < 1) return fail("torvel: the window scale must be at least 1");
+  if (options_.scale < 0) return fail("torvel: the window scale must be at least 1");
   if (options_.speed < 0) return fail("torvel: the speed must be 0 or more");
 
   // The program handles the ending signals itself (SignalWatch).
@@ -121,11 +128,13 @@ bool WindowPlatform::init(std::string* error) {
     return fail("torvel: no display available (set DISPLAY, or use --headless)");
   }
 
-  const Size size = windowSize(options_.scale, options_.aspect);
+  // The frame is known only once the window is on the screen (and without a window manager
+  // there is none): until then none is assumed, and once the window manager names one the
+  // window is placed again by it.
+  const Rect start = startingPlace(Borders{});
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("TORVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, flags);
+  window_ = SDL_CreateWindow("TORVEL", start.x, start.y, start.w, start.h, flags);
   if (window_ == nullptr) {
     return fail(std::string("torvel: cannot open a window (") + SDL_GetError() +
                 "); use --headless to run without one");
@@ -147,9 +156,49 @@ bool WindowPlatform::init(std::string* error) {
   return true;
 }
 
+Rect WindowPlatform::startingPlace(Borders borders) const {
+  SDL_Rect usable{};
+  const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+    const Size size = windowSize(std::max(1, options_.scale), options_.aspect);
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+            size.w, size.h};
+  }
+  const Rect area{usable.x, usable.y, usable.w, usable.h};
+  const int scale =
+      options_.scale > 0 ? options_.scale : fittingScale(area, borders, options_.aspect);
+  return placement(area, windowSize(scale, options_.aspect), borders);
+}
+
+void WindowPlatform::placeByFrame() {
+  if (!framePending_) return;
+  if (fullscreen_ || Clock::now() >= frameDeadline_) {
+    framePending_ = false;
+    return;
+  }
+  Borders borders;
+  if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0) {
+    framePending_ = false;  // the window system does not tell: the window stays where it is
+    return;
+  }
+  if (borders == Borders{}) return;  // not yet named (or no window manager)
+  framePending_ = false;
+  const Rect place = startingPlace(borders);
+  if (place.x == static_cast<int>(SDL_WINDOWPOS_CENTERED)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != place.w || h != place.h) SDL_SetWindowSize(window_, place.w, place.h);
+  SDL_SetWindowPosition(window_, place.x, place.y);
+}
+
 void WindowPlatform::open(const PageSet& pages) {
   pages_ = &pages;
   SDL_ShowWindow(window_);
+  framePending_ = true;
+  frameDeadline_ = Clock::now() + kFrameWait;
+  SDL_PumpEvents();
+  placeByFrame();
   SDL_RaiseWindow(window_);
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
@@ -231,28 +280,37 @@ void WindowPlatform::beep() {
   }
 }
 
-void WindowPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
-  if (window_ == nullptr || pages_ == nullptr || endPending()) return;
+StopChoice WindowPlatform::showStop(std::string_view errorLine, std::string_view explanation) {
+  if (window_ == nullptr || pages_ == nullptr || endPending()) return StopChoice::quit;
   if (redrawPending_) draw(Clock::now());
   paused_ = false;
   // The box does not wrap its text itself: lines of a readable length keep it small.
-  const std::string text = std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength);
-  SDL_MessageBoxButtonData ok{};
-  ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-  ok.buttonid = 0;
-  ok.text = "OK";
+  const std::string text =
+      std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength) + "\n\n" +
+      wrapped("Start again begins anew with every value given before the one that stopped it.",
+              kStopLineLength);
+  // Starting again keeps the values that worked; it is the default.
+  std::array<SDL_MessageBoxButtonData, 2> buttons{};
+  buttons[0].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+  buttons[0].buttonid = kStartAgainButton;
+  buttons[0].text = "Start again";
+  buttons[1].flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  buttons[1].buttonid = kQuitButton;
+  buttons[1].text = "Quit";
   SDL_MessageBoxData box{};
   box.flags = SDL_MESSAGEBOX_ERROR;
   box.window = window_;  // over the window, tied to it
   box.title = "TORVEL stopped";
   box.message = text.c_str();
-  box.numbuttons = 1;
-  box.buttons = &ok;
-  int pressed = 0;
+  box.numbuttons = static_cast<int>(buttons.size());
+  box.buttons = buttons.data();
+  int pressed = kQuitButton;
   // Without a way to show it the line on standard error still tells what happened.
   if (signals_) signals_->endChildrenOnSignal(true);
-  SDL_ShowMessageBox(&box, &pressed);
+  const bool shown = SDL_ShowMessageBox(&box, &pressed) == 0;
   if (signals_) signals_->endChildrenOnSignal(false);
+  if (!shown || endPending()) return StopChoice::quit;
+  return pressed == kStartAgainButton ? StopChoice::startAgain : StopChoice::quit;
 }
 
 void WindowPlatform::close() {
@@ -291,6 +349,7 @@ Frame WindowPlatform::captureFrame() {
 void WindowPlatform::pumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
+  placeByFrame();
   settleAudio();
   if (paused_) holdWhilePaused();
 }

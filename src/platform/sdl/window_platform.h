@@ -64,9 +64,10 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   Key waitKey() override;
   void discardKeys() override;
   void beep() override;
-  // A message box over the window with the error line and its explanation; returns on OK,
-  // Enter or Escape.
-  void showStop(std::string_view errorLine, std::string_view explanation) override;
+  // A message box over the window with the error line and its explanation, and the buttons
+  // "Start again" (Enter) and "Quit" (Escape); returns the choice, quit when the box could not
+  // be shown or the session ends meanwhile.
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override;
   void close() override;
 
   // Draws the window as the next redraw would, reads it back, and shows it.
@@ -83,6 +84,13 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
  private:
   explicit WindowPlatform(const WindowOptions& options);
   bool init(std::string* error);
+
+  // The window's first place and size for a frame of these borders: the scale asked for, or
+  // the largest that fits the usable area of the screen; the window wholly on the screen.
+  Rect startingPlace(Borders borders) const;
+  // For a while after the window is shown: placed again by the frame the window manager gives
+  // it, once it is named.
+  void placeByFrame();
 
   void pumpEvents();
   void handle(const SDL_Event& event);
@@ -127,6 +135,8 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   bool fullscreen_ = false;
   bool closeRequested_ = false;
   bool paused_ = false;
+  bool framePending_ = false;  // the window waits for its frame to be named
+  Clock::time_point frameDeadline_{};
   bool recording_ = false;  // as the title last said
 
   StepPacer pacer_;

@@ -210,10 +210,11 @@ class NotingDisplay final : public Platform {
   Key waitKey() override { return kEnter; }
   void discardKeys() override {}
   void beep() override {}
-  void showStop(std::string_view errorLine, std::string_view explanation) override {
+  StopChoice showStop(std::string_view errorLine, std::string_view explanation) override {
     ++*stops_;
     EXPECT_EQ(errorLine, "Error 11  at pgm-ctr: 2106 ");
     EXPECT_EQ(explanation, "Division by zero.");
+    return StopChoice::startAgain;
   }
   void close() override {}
 
@@ -227,19 +228,47 @@ TEST(ScriptedPlatform, ShowsTheStopOnTheDisplayOnlyWhenItsKeysDriveTheRun) {
     const char* name;
     std::optional<std::string_view> script;
     int shown;
+    StopChoice choice;
   };
-  const Case cases[] = {{"keys from the display", std::nullopt, 1},
-                        {"keys from a script", "{enter}{wait 2}", 0}};
+  const Case cases[] = {{"keys from the display", std::nullopt, 1, StopChoice::startAgain},
+                        {"keys from a script", "{enter}{wait 2}", 0, StopChoice::quit}};
   for (const Case& c : cases) {
     int stops = 0;
     std::optional<KeyScript> script;
     if (c.script) script = std::get<KeyScript>(parseKeyScript(*c.script));
     ScriptedPlatform front(script, std::nullopt, std::make_unique<NotingDisplay>(&stops));
-    front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero.");
+    EXPECT_EQ(front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), c.choice)
+        << c.name;
     EXPECT_EQ(stops, c.shown) << c.name;
   }
   ScriptedPlatform alone = scripted("");
-  alone.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero.");  // nothing to show it on
+  // Nothing to show it on: the run ends.
+  EXPECT_EQ(alone.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), StopChoice::quit);
+}
+
+// A used-up script ends the run, or with a live end hands the keys and the error stop over to
+// the display's person.
+TEST(ScriptedPlatform, ALiveEndHandsTheKeysToTheDisplayOnceTheScriptIsUsedUp) {
+  for (const ScriptEnd end : {ScriptEnd::stop, ScriptEnd::live}) {
+    const bool live = end == ScriptEnd::live;
+    SCOPED_TRACE(live ? "live" : "stop");
+    int stops = 0;
+    ScriptedPlatform front(std::get<KeyScript>(parseKeyScript("a{wait 2}")), std::nullopt,
+                           std::make_unique<NotingDisplay>(&stops), end);
+    EXPECT_EQ(front.pollKey(), (Key{'a', 0}));
+    EXPECT_EQ(front.pollKey(), std::nullopt);  // the wait
+    EXPECT_EQ(front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."), StopChoice::quit);
+    if (!live) {
+      EXPECT_THROW(front.pollKey(), SessionEnd);
+      continue;
+    }
+    EXPECT_EQ(front.pollKey(), std::nullopt);  // the display's, from now on
+    EXPECT_EQ(front.waitKey(), kEnter);
+    EXPECT_FALSE(front.ended());
+    EXPECT_EQ(front.showStop("Error 11  at pgm-ctr: 2106 ", "Division by zero."),
+              StopChoice::startAgain);
+    EXPECT_EQ(stops, 1);
+  }
 }
 
 }  // namespace

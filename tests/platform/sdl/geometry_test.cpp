@@ -30,6 +30,46 @@ TEST(WindowSize, FourThreeMakesTheFlattenedCirclesRound) {
   EXPECT_NEAR(shownHeight / shownWidth, 1.0, 0.01);
 }
 
+struct FitCase {
+  Rect usable;
+  Borders borders;
+  Aspect aspect;
+  int scale;
+  Rect place;  // the client area
+};
+
+TEST(FittingScale, IsTheLargestWholeScaleWhoseFramedWindowFitsAndIsPlacedWhollyOnTheScreen) {
+  const Borders openbox{20, 1, 5, 1};
+  const FitCase cases[] = {
+      // A school laptop: 2 x 480 is far above 768; the window centred below the title bar.
+      {{0, 0, 1366, 768}, openbox, Aspect::fourThree, 1, {363, 151, 640, 480}},
+      {{0, 0, 1920, 1080}, openbox, Aspect::fourThree, 2, {320, 67, 1280, 960}},
+      {{0, 0, 1920, 1080}, openbox, Aspect::square, 2, {320, 197, 1280, 700}},
+      {{0, 0, 1922, 1080}, openbox, Aspect::square, 3, {1, 22, 1920, 1050}},
+      // Exactly fitting, and one pixel short because of the frame.
+      {{0, 0, 1280, 960}, {}, Aspect::fourThree, 2, {0, 0, 1280, 960}},
+      {{0, 0, 1280, 1024}, openbox, Aspect::fourThree, 1, {320, 279, 640, 480}},
+      // A panel takes the top of the screen: the area starts below it.
+      {{0, 40, 1920, 1040}, openbox, Aspect::fourThree, 2, {320, 87, 1280, 960}},
+      // Too small even for scale 1: the title bar stays at the area's top left.
+      {{0, 0, 600, 400}, openbox, Aspect::fourThree, 1, {1, 20, 640, 480}},
+      // A second screen to the right.
+      {{1920, 0, 1366, 768}, openbox, Aspect::fourThree, 1, {2283, 151, 640, 480}},
+      // Nothing limits but the largest scale.
+      {{0, 0, 100000, 100000},
+       {},
+       Aspect::fourThree,
+       kLargestFittingScale,
+       {(100000 - 640 * 16) / 2, (100000 - 480 * 16) / 2, 640 * 16, 480 * 16}},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.usable));
+    const int scale = fittingScale(c.usable, c.borders, c.aspect);
+    EXPECT_EQ(scale, c.scale);
+    EXPECT_EQ(placement(c.usable, windowSize(scale, c.aspect), c.borders), c.place);
+  }
+}
+
 struct LetterboxCase {
   Size output;
   Aspect aspect;
