@@ -126,6 +126,10 @@ CLI::App* declareModelCommand(CLI::App& app, ObservingTexts& texts) {
       "model",
       "Write the light of a parameter set at any phase to standard output as CSV: phase 0 at "
       "mid primary eclipse, time by Kepler's equation, flux 1 out of eclipse.");
+  model->footer(
+      "NAME is a parameter of torvel --set (inclination, periapsis, eccentricity, mass-ratio, "
+      "radius1, radius2, luminosity1), applied in order by the program's rules. The columns: "
+      "phase, flux, deltaMag, and time first with --times.");
   declareSettings(*model, texts);
   model->add_option("--samples", texts.samples, "This many phases evenly spaced from 0")
       ->type_name("N");
@@ -220,6 +224,10 @@ CLI::App* declareSimulateCommand(CLI::App& app, ObservingTexts& texts) {
       "simulate",
       "Write synthetic observations of a parameter set to standard output, as text 'torvel "
       "fit' reads: the model at the sampled times, over each exposure, with seeded noise.");
+  simulate->footer(
+      "NAME is a parameter of torvel --set, applied in order by the program's rules. The same "
+      "options and seed give the same file on every machine; torvel fit FILE --columns "
+      "time,flux,error reads it (time,mag,error with --mag).");
   declareSettings(*simulate, texts);
   simulate->add_option("--period", texts.period, "The orbital period, days")->type_name("P");
   simulate->add_option("--t0", texts.t0, "The time of a primary minimum, days")->type_name("T0");
@@ -314,6 +322,10 @@ CLI::App* declareFitCommand(CLI::App& app, ObservingTexts& texts) {
       "fit",
       "Fit the light curve in FILE (or - for standard input) from no starting guess, and "
       "report the parameters, their errors and the line that opens the result in the window.");
+  fit->footer(
+      "The report gives each parameter with its standard error, chi-square, the values in ellc's "
+      "and JKTEBOP's terms and the line torvel --set ... that opens the result in the window. A "
+      "file that cannot be read stops with FILE:LINE and status 2.");
   fit->add_option("FILE", texts.file, "The observations: time, magnitude or flux, error")
       ->required()
       ->type_name("FILE");

@@ -60,12 +60,11 @@ CLI::Option* declareScriptOptions(CLI::App& app, ProgramOptions& run, ProgramTex
           ->type_name("SCRIPT"));
   programOption(declared,
                 app.add_option("--keys-file", texts.keysFile, "Read the key script from a file")
-                    ->type_name("FILE")
-                    ->excludes(keys));
+                    ->type_name("FILE"));
   programOption(declared, app.add_option("--keys-end", texts.keysEnd,
                                          "When the key script is used up: stop the run (the "
                                          "default), or live, where the window's keys go on")
-                              ->check(CLI::IsMember({"stop", "live"}))
+                              ->check(CLI::IsMember({"stop", "live"}).description(""))
                               ->type_name("stop|live"));
   programOption(declared, app.add_flag("--skip-title", run.skipTitle,
                                        "Start on the plot: the title's Enter is pressed for you"));
@@ -80,7 +79,7 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramTexts& text
                               ->type_name("FILE.png"));
   programOption(declared, app.add_option("--capture-page", run.capturePage,
                                          "The page --capture writes: 0 or 1")
-                              ->check(CLI::IsMember({"0", "1"}))
+                              ->check(CLI::IsMember({"0", "1"}).description(""))
                               ->type_name("0|1"));
   programOption(declared,
                 app.add_option("--trace", run.trace, "Write one CSV row per step of the main cycle")
@@ -92,13 +91,13 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramTexts& text
   programOption(declared, app.add_option("--record-from", texts.recordFrom,
                                          "Where --record starts: the title (the default), or "
                                          "plot, the first step of the plot")
-                              ->check(CLI::IsMember({"title", "plot"}))
+                              ->check(CLI::IsMember({"title", "plot"}).description(""))
                               ->type_name("title|plot"));
   programOption(declared,
                 app.add_option("--picture-aspect", run.pictureAspect,
                                "Pictures at 1:1 (640 x 350, the default of --capture and --record) "
                                "or 4:3 (1280 x 960, the default of the window's picture keys)")
-                    ->check(CLI::IsMember({"4:3", "1:1"}))
+                    ->check(CLI::IsMember({"4:3", "1:1"}).description(""))
                     ->type_name("4:3|1:1"));
   programOption(declared, app.add_option("--picture-dir", run.pictureDir,
                                          "Folder for the window's screenshots and recordings "
@@ -110,17 +109,17 @@ void declareWindowOptions(CLI::App& app, ProgramOptions& run, ProgramDeclaration
   programOption(declared, app.add_option("--scale", run.scale,
                                          "Starting window size: the page this many times over "
                                          "(default: the largest that fits the screen)")
-                              ->check(CLI::Range(1, 16))
+                              ->check(CLI::Range(1, 16).description(""))
                               ->type_name("N"));
   programOption(declared, app.add_option("--aspect", run.aspect,
                                          "Show the pages at 4:3 (default) or with square pixels")
-                              ->check(CLI::IsMember({"4:3", "1:1"}))
+                              ->check(CLI::IsMember({"4:3", "1:1"}).description(""))
                               ->type_name("4:3|1:1"));
   programOption(declared, app.add_flag("--fullscreen", run.fullscreen,
                                        "Start in full screen (Alt+Enter toggles)"));
   programOption(declared, app.add_option("--speed", run.speed,
                                          "Steps of the main cycle per second, 0 for unpaced")
-                              ->check(CLI::Range(0, 100000))
+                              ->check(CLI::Range(0, 100000).description(""))
                               ->type_name("N"));
   programOption(declared, app.add_flag("--mute", run.mute, "No beep"));
 }
@@ -137,6 +136,10 @@ void declareSettingOption(CLI::App& app, ProgramTexts& texts, ProgramDeclaration
 CLI::App* declareCurveCommand(CLI::App& app, CurveTexts& texts) {
   CLI::App* curve = app.add_subcommand(
       "curve", "Write the light curve of a parameter set to standard output as CSV.");
+  curve->footer(
+      "Each row is one step of the main cycle, as the program computes it; the columns are "
+      "named in the first row. A value the model cannot compute ends the export with the "
+      "program's error line and the error number as the status.");
   curve
       ->add_option("--set", texts.settings,
                    "Set a parameter before computing, NAME=VALUE; NAME is one of inclination, "
@@ -266,6 +269,13 @@ Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
   // Every setting is checked before any window opens.
   if (auto problem = readSettings(texts.settings, run.settings)) return usageError(*problem);
   if (auto problem = readKeyScript(texts, run.script)) return usageError(*problem);
+  // Without a window, keys, a title to skip or a file to write there is nothing to do.
+  if (run.headless && !run.script && !run.skipTitle && run.capture.empty() && run.trace.empty() &&
+      run.record.empty()) {
+    return usageError(
+        "--headless has nothing to run: give --keys, --keys-file or --skip-title, or an output "
+        "(--capture, --trace, --record)");
+  }
   if (texts.keysEnd == "live") {
     if (run.headless)
       return usageError("--keys-end live hands the keys to the window; not with --headless");
@@ -275,15 +285,26 @@ Command programCommand(ProgramOptions run, const ProgramTexts& texts) {
   return run;
 }
 
+// The end of the main help: the parameters' names and units, the keys, and the commands.
+constexpr const char* kProgramFooter =
+    "Parameters, for --set NAME=VALUE (and the commands' --set): inclination (degrees; 90 is "
+    "edge-on), periapsis (degrees), eccentricity, mass-ratio (M2/M1), radius1 and radius2 "
+    "(fractions of the semimajor axis), luminosity1 (star 1's share of the surface "
+    "brightness).\n\n"
+    "Keys in the window: 1 to 7 change that parameter (type the value, then Enter; Backspace "
+    "and Esc erase), x ends, any other key starts the curve again; Pause holds the program, "
+    "Alt+Enter switches full screen, Ctrl+F5 saves the page as a picture, Ctrl+F6 starts or "
+    "stops a recording.\n\n"
+    "The commands curve, model, simulate and fit have options of their own: see torvel "
+    "COMMAND --help.";
+
 }  // namespace
 
 Command readCommandLine(int argc, char** argv) {
   CLI::App app{"TORVEL plots the light curve of an eclipsing binary star.", "torvel"};
   app.set_version_flag("--version", std::string("torvel ") + TORVEL_VERSION);
   app.require_subcommand(0, 1);
-  app.footer(
-      "The commands curve, model, simulate and fit have options of their own: see torvel "
-      "COMMAND --help.");
+  app.footer(kProgramFooter);
   ProgramOptions run;
   ProgramTexts programTexts;
   ProgramDeclarations programOptions;
@@ -301,6 +322,9 @@ Command readCommandLine(int argc, char** argv) {
   if (emptyArgumentTold(argc, argv)) return kUsageError;
   if (auto status = parse(app, argc, argv)) return *status;
   if (emptyValueTold({&app, curve, model, simulate, fit}, keys)) return kUsageError;
+  if (app.count("--keys") > 0 && app.count("--keys-file") > 0) {
+    return usageError("--keys and --keys-file both give a key script: give one of them");
+  }
   if (curve->parsed()) return curveCommand(programOptions, curveTexts);
   if (model->parsed())
     return observingCommand(programOptions, "model", modelOptions, observingTexts);

@@ -361,6 +361,11 @@ TEST(Cli, MessagesStateTheRuleAndQuoteWhatWasTypedSafely) {
        "torvel: cannot write '/nonexistent/\\x1b[31mRED\\n\\x0dFAKE': the folder '/nonexistent' "
        "does "
        "not exist\n"},
+      {"--headless",
+       "torvel: --headless has nothing to run: give --keys, --keys-file or --skip-title, or an "
+       "output (--capture, --trace, --record)\n"},
+      {"--headless --keys x --keys-file " + readOnly,
+       "torvel: --keys and --keys-file both give a key script: give one of them\n"},
       // A --set value is one whole number as the dialogue reads it, or refused with a hint.
       {"--headless --set inclination=85,5",
        "torvel: --set inclination=85,5: not a number; write 85.5\n"},
@@ -449,9 +454,19 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("torvel COMMAND --help"), std::string::npos);
+  // The parameters and the keys are named; the parser's own type hints are not shown.
+  for (const char* named : {"mass-ratio (M2/M1)", "luminosity1 (star 1's share", "Ctrl+F5"}) {
+    EXPECT_NE(help.out.find(named), std::string::npos) << named;
+  }
+  for (const char* hint : {":{", "INT in", "Excludes:"}) {
+    EXPECT_EQ(help.out.find(hint), std::string::npos) << hint;
+  }
+  // Each command's help stands alone: it does not point to the commands' help again.
   for (const char* command : {"curve", "model", "simulate", "fit"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
-    EXPECT_EQ(torvel(std::string(command) + " --help").status, 0) << command;
+    const Result own = torvel(std::string(command) + " --help");
+    EXPECT_EQ(own.status, 0) << command;
+    EXPECT_EQ(own.out.find("COMMAND --help"), std::string::npos) << command;
   }
   const Result version = torvel("--version");
   EXPECT_EQ(version.status, 0);
