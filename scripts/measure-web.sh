@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's figures of the web page: builds it, then measures load to title and the step
+# The web page's figures of docs/speed.md: builds it, then measures load to title and the step
 # rate in headless Chromium (tests/web/measure.mjs). Run scripts/test-web.sh once first: it
 # installs the pinned npm packages into build/web-test.
 set -euo pipefail

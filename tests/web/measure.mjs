@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Measures the web page in headless Chromium for the README:
+// Measures the web page in headless Chromium for docs/speed.md:
 // - load to the title waiting for Enter (median of 7, browser cache off);
 // - the unpaced step rate, from the difference between runs of 5000 and 50 000 steps, which
 //   leaves out the start and the end;
