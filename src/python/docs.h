@@ -114,7 +114,7 @@ t0        the time of a primary minimum, days; the grid starts there.
 span, cadence
           sample every cadence minutes over span days from t0, or
 times     observe at these times (days).
-noise     the standard deviation of Gaussian noise in flux, from a generator specified bit
+noise     the standard deviation of Gaussian noise in flux, from a generator defined bit
           for bit: the same seed gives the same numbers on every machine.
 seed      a whole number from 0 to 2**64 - 1.
 exposure  average the model over each exposure of this many seconds.
