@@ -389,8 +389,8 @@ class WindowEndToEnd : public ::testing::Test {
 
   // Takes screenshots until one is wanted; that one, or the last one taken (in *last).
   bool awaitShown(unsigned long window, const std::function<bool(const Page&)>& wanted, Page* last,
-                  std::string* problem) {
-    const auto deadline = Clock::now() + kShowLimit;
+                  std::string* problem, std::chrono::milliseconds limit = kShowLimit) {
+    const auto deadline = Clock::now() + limit;
     do {
       if (auto shot = screenshot(window, problem)) {
         *last = *shot;
@@ -440,10 +440,18 @@ class WindowEndToEnd : public ::testing::Test {
   }
 
   // Takes the window from the title into the animation.
+  // Enter on the title, until the plot runs. Now and then, on a loaded machine, a key sent just
+  // after the title shows never reaches the program (it logs no key press; the cause is not
+  // known), so an Enter that changed nothing within a few seconds is sent again; one more Enter
+  // on the plot would only start the curve again.
   bool startAnimation(unsigned long window) {
     Page shown;
     std::string problem;
-    return xdotool(window, {"key", "Return"}) && awaitShown(window, animating, &shown, &problem);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!xdotool(window, {"key", "Return"})) return false;
+      if (awaitShown(window, animating, &shown, &problem, std::chrono::seconds(4))) return true;
+    }
+    return false;
   }
 
   // The window's title as the window system has it.
