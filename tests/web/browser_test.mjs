@@ -682,6 +682,15 @@ async function main() {
       const size = () => page.evaluate(() => [document.getElementById('screen').width,
         document.getElementById('screen').height, Boolean(document.fullscreenElement),
         document.getElementById('stage').clientWidth, document.getElementById('stage').clientHeight]);
+      // The canvas follows its place a frame or more after the layout changes (more on a busy
+      // machine): each size is read once it has settled, or the check below shows what it was.
+      const settled = (width) => page.waitForFunction((w) => {
+        const screen = document.getElementById('screen');
+        const stage = document.getElementById('stage');
+        return !document.fullscreenElement && screen.width === stage.clientWidth &&
+          screen.height === stage.clientHeight && (w === undefined || screen.width === w);
+      }, { timeout: 10000 }, width).catch(() => {});
+      await settled();
       const before = await size();
       await page.click('#fullscreen');
       await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
@@ -699,7 +708,7 @@ async function main() {
       await page.keyboard.up('Alt');
       await page.waitForFunction(() => !document.fullscreenElement);
       await page.setViewport({ width: 700, height: 500 });
-      await page.waitForFunction((w) => document.getElementById('screen').width !== w, {}, before[0]);
+      await settled(700);
       const after = await size();
       // Alt+Enter is no key of the program: the title still waits, with nothing typed.
       const script = await page.evaluate(() => window.torvel.script());
