@@ -15,7 +15,7 @@ namespace {
 std::vector<observe::Observation> curve() {
   try {
     return observe::readCurve("data/hd23642-k2.txt",
-                              *observe::parseColumns("time,mag,error,flag").spec)
+                              *observe::parseColumns("time,mag,error,flag").choice)
         .points;
   } catch (const observe::ReadError&) {
     return {};

@@ -63,9 +63,9 @@ class CurveFile {
   std::string path_;
 };
 
-const observe::ColumnSpec& k2Columns() {
-  static const observe::ColumnSpec spec = *observe::parseColumns("time,mag,error,flag").spec;
-  return spec;
+const observe::ColumnChoice& k2Columns() {
+  static const observe::ColumnChoice choice = *observe::parseColumns("time,mag,error,flag").choice;
+  return choice;
 }
 
 void BM_ReadCurveFromAFile(benchmark::State& state) {

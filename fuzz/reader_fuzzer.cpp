@@ -32,7 +32,7 @@ struct Outcome {
   bool failed = false;
 };
 
-Outcome read(const std::string& text, const torvel::observe::ColumnSpec& columns) {
+Outcome read(const std::string& text, const torvel::observe::ColumnChoice& columns) {
   Outcome out;
   std::istringstream in(text);
   try {
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkNumbers(input);
 
   const torvel::observe::ParsedColumns parsed = torvel::observe::parseColumns(columnText);
-  if (!parsed.spec) {
+  if (!parsed.choice) {
     check(parsed.error.rfind("--columns '", 0) == 0 && parsed.error.find('\n') == std::string::npos,
           [&] { return "a refusal of --columns that is not one line naming it: " + parsed.error; });
     return 0;
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   long lines = 1;
   for (const char c : text) lines += c == '\n' ? 1 : 0;
-  const Outcome out = read(text, *parsed.spec);
+  const Outcome out = read(text, *parsed.choice);
   checkOutcome(out, lines);
 
   std::string crlf;
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  check(same(out, read(crlf, *parsed.spec)),
+  check(same(out, read(crlf, *parsed.choice)),
         [&] { return "the file with CR LF line ends reads otherwise: " + out.error; });
   return 0;
 }

@@ -358,8 +358,8 @@ std::variant<FitCommandOptions, std::string> fitOptions(const ObservingTexts& te
   FitCommandOptions options;
   options.file = texts.file;
   const observe::ParsedColumns columns = observe::parseColumns(texts.columns);
-  if (!columns.spec) return columns.error;
-  options.columns = *columns.spec;
+  if (!columns.choice) return columns.error;
+  options.columns = *columns.choice;
   observe::FitOptions& fit = options.fit;
   if (texts.period.empty()) return std::string("torvel fit needs --period");
   if (auto problem = readOptional("--period", texts.period, fit.period)) return *problem;

@@ -37,7 +37,7 @@ struct SimulateOptions {
 // `torvel fit`: the fit of the light curve in a file.
 struct FitCommandOptions {
   std::string file;
-  observe::ColumnSpec columns;
+  observe::ColumnChoice columns;
   observe::FitOptions fit;
   std::string output;  // the fitted curve as CSV; empty: none
   bool json = false;

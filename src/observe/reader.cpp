@@ -224,14 +224,14 @@ std::optional<std::string> findName(std::string_view name,
          std::to_string(found[0] + 1) + " and " + std::to_string(found[1] + 1) + ")";
 }
 
-// The columns of `spec`, with the header's names when the file has a header, or the sentence
+// The columns of `choice`, with the header's names when the file has a header, or the sentence
 // that says why they cannot be found.
-std::optional<std::string> resolve(const ColumnSpec& spec,
+std::optional<std::string> resolve(const ColumnChoice& choice,
                                    const std::vector<std::string_view>* header, Resolved& out) {
   out = Resolved{};
   std::vector<int> indices;
   int previous = -1;
-  for (const ColumnEntry& entry : spec.entries) {
+  for (const ColumnEntry& entry : choice.entries) {
     int index = previous + 1;
     if (entry.number > 0) {
       index = entry.number - 1;
@@ -245,7 +245,7 @@ std::optional<std::string> resolve(const ColumnSpec& spec,
     for (std::size_t k = 0; k < indices.size(); ++k) {
       if (indices[k] == index) {
         return "--columns gives " + columnWord(index) + " to both " +
-               std::string(roleName(spec.entries[k].role)) + " and " +
+               std::string(roleName(choice.entries[k].role)) + " and " +
                std::string(roleName(entry.role));
       }
     }
@@ -273,8 +273,8 @@ std::optional<std::string> resolve(const ColumnSpec& spec,
   return std::nullopt;
 }
 
-bool namesAColumn(const ColumnSpec& spec) {
-  for (const ColumnEntry& entry : spec.entries) {
+bool namesAColumn(const ColumnChoice& choice) {
+  for (const ColumnEntry& entry : choice.entries) {
     if (!entry.name.empty()) return true;
   }
   return false;
@@ -387,8 +387,8 @@ std::string_view fieldAt(const std::vector<std::string_view>& fields, int index)
 
 class CurveReader {
  public:
-  CurveReader(std::istream& in, std::string_view name, const ColumnSpec& spec)
-      : lines_(in, name), name_(name), spec_(spec) {}
+  CurveReader(std::istream& in, std::string_view name, const ColumnChoice& choice)
+      : lines_(in, name), name_(name), spec_(choice) {}
 
   ObservedCurve read() {
     std::string_view line;
@@ -529,7 +529,7 @@ class CurveReader {
 
   LineSource lines_;
   std::string_view name_;
-  const ColumnSpec& spec_;
+  const ColumnChoice& spec_;
   Resolved columns_;
   ObservedCurve curve_;
   bool missingHere_ = false;
@@ -563,7 +563,7 @@ ParsedColumns parseColumns(std::string_view text) {
   };
   if (trimmed(text).empty()) return refuse("no columns; time and mag or flux are needed");
 
-  ColumnSpec spec;
+  ColumnChoice choice;
   bool seen[std::size(kRoles)] = {};
   std::size_t from = 0;
   for (;;) {
@@ -606,7 +606,7 @@ ParsedColumns parseColumns(std::string_view text) {
         entry.name = std::string(column);
       }
     }
-    spec.entries.push_back(entry);
+    choice.entries.push_back(entry);
     if (comma == std::string_view::npos) break;
     from = comma + 1;
   }
@@ -615,24 +615,24 @@ ParsedColumns parseColumns(std::string_view text) {
   if (has(Role::mag) && has(Role::flux)) return refuse("mag and flux both given; choose one");
   if (!has(Role::mag) && !has(Role::flux))
     return refuse("neither mag nor flux given; one is needed");
-  if (!namesAColumn(spec)) {
+  if (!namesAColumn(choice)) {
     // Columns by number alone can be checked against each other before any file is read.
     Resolved resolved;
-    if (auto error = resolve(spec, nullptr, resolved)) {
+    if (auto error = resolve(choice, nullptr, resolved)) {
       // The sentence begins with --columns itself.
       result.error = "--columns " + inQuotes(text) + error->substr(std::string("--columns").size());
       return result;
     }
   }
-  result.spec = std::move(spec);
+  result.choice = std::move(choice);
   return result;
 }
 
-ObservedCurve readCurve(std::istream& in, std::string_view name, const ColumnSpec& columns) {
+ObservedCurve readCurve(std::istream& in, std::string_view name, const ColumnChoice& columns) {
   return CurveReader(in, name, columns).read();
 }
 
-ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns) {
+ObservedCurve readCurve(const std::string& path, const ColumnChoice& columns) {
   if (path == "-") return readCurve(std::cin, "<stdin>", columns);
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {

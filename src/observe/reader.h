@@ -84,7 +84,7 @@ struct ColumnEntry {
 };
 
 // The columns a --columns text chooses, in the order it lists them.
-struct ColumnSpec {
+struct ColumnChoice {
   std::vector<ColumnEntry> entries;
 };
 
@@ -94,8 +94,8 @@ inline constexpr std::string_view kDefaultColumns = "time,mag,error";
 // A --columns text read, or the sentence that says why it is refused (an unknown role, a role
 // named twice, both mag and flux or neither, no time, column 0, two roles on one column, ...).
 struct ParsedColumns {
-  std::optional<ColumnSpec> spec;
-  std::string error;  // empty when spec is set
+  std::optional<ColumnChoice> choice;
+  std::string error;  // empty when choice is set
 };
 ParsedColumns parseColumns(std::string_view text);
 
@@ -109,13 +109,13 @@ class ReadError : public std::runtime_error {
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // The light curve in the file at `path` ("-": standard input, named <stdin> in messages).
-ObservedCurve readCurve(const std::string& path, const ColumnSpec& columns);
+ObservedCurve readCurve(const std::string& path, const ColumnChoice& columns);
 
 // A magnitude and its error as the point the reader makes of them (see "The values" above): the
 // flux 10^(-0.4 mag) and the flux error, either of which may be beyond the range of a double.
 Observation fluxOfMagnitude(double time, Ext mag, Ext error);
 
 // The light curve in `in`, named `name` in messages.
-ObservedCurve readCurve(std::istream& in, std::string_view name, const ColumnSpec& columns);
+ObservedCurve readCurve(std::istream& in, std::string_view name, const ColumnChoice& columns);
 
 }  // namespace torvel::observe

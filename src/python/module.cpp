@@ -281,12 +281,12 @@ py::dict observationsDict(const std::vector<observe::Observation>& points, const
 
 py::dict readFile(const py::object& path, const std::string& columns) {
   const observe::ParsedColumns parsed = observe::parseColumns(columns);
-  if (!parsed.spec) throw py::value_error(parsed.error);
+  if (!parsed.choice) throw py::value_error(parsed.error);
   const std::string file = pathOf(path);
   observe::ObservedCurve curve;
   try {
     py::gil_scoped_release release;
-    curve = observe::readCurve(file, *parsed.spec);
+    curve = observe::readCurve(file, *parsed.choice);
   } catch (const observe::ReadError& e) {
     throw py::value_error(e.what());
   }

@@ -25,7 +25,7 @@ constexpr double kDegree = real::pi / 180;
 // HD 23642's K2 curve, as the observing commands read it (rows flagged negative left out).
 std::vector<Observation> hd23642() {
   return readCurve(std::string(TORVEL_SOURCE_DIR) + "/data/hd23642-k2.txt",
-                   *parseColumns("time,mag,error,flag").spec)
+                   *parseColumns("time,mag,error,flag").choice)
       .points;
 }
 

@@ -26,10 +26,10 @@ namespace {
 
 const std::string kHd23642 = std::string(TORVEL_SOURCE_DIR) + "/data/hd23642-k2.txt";
 
-ColumnSpec columns(std::string_view text) {
+ColumnChoice columns(std::string_view text) {
   const ParsedColumns parsed = parseColumns(text);
-  EXPECT_TRUE(parsed.spec.has_value()) << parsed.error;
-  return parsed.spec.value_or(ColumnSpec{});
+  EXPECT_TRUE(parsed.choice.has_value()) << parsed.error;
+  return parsed.choice.value_or(ColumnChoice{});
 }
 
 ObservedCurve readText(const std::string& text, std::string_view columnText) {
@@ -61,12 +61,12 @@ TEST(ColumnsText, ChoosesColumnsByNumberByNameAndByOrder) {
   };
   for (const Case& c : cases) {
     const ParsedColumns parsed = parseColumns(c.text);
-    ASSERT_TRUE(parsed.spec.has_value()) << c.text << ": " << parsed.error;
-    ASSERT_EQ(parsed.spec->entries.size(), c.entries.size()) << c.text;
+    ASSERT_TRUE(parsed.choice.has_value()) << c.text << ": " << parsed.error;
+    ASSERT_EQ(parsed.choice->entries.size(), c.entries.size()) << c.text;
     for (std::size_t k = 0; k < c.entries.size(); ++k) {
-      EXPECT_EQ(parsed.spec->entries[k].role, c.entries[k].role) << c.text << " entry " << k;
-      EXPECT_EQ(parsed.spec->entries[k].number, c.entries[k].number) << c.text << " entry " << k;
-      EXPECT_EQ(parsed.spec->entries[k].name, c.entries[k].name) << c.text << " entry " << k;
+      EXPECT_EQ(parsed.choice->entries[k].role, c.entries[k].role) << c.text << " entry " << k;
+      EXPECT_EQ(parsed.choice->entries[k].number, c.entries[k].number) << c.text << " entry " << k;
+      EXPECT_EQ(parsed.choice->entries[k].name, c.entries[k].name) << c.text << " entry " << k;
     }
   }
 }
@@ -103,7 +103,7 @@ TEST(ColumnsText, RefusesABadTextWithASentence) {
   };
   for (const Case& c : cases) {
     const ParsedColumns parsed = parseColumns(c.text);
-    EXPECT_FALSE(parsed.spec.has_value()) << c.text;
+    EXPECT_FALSE(parsed.choice.has_value()) << c.text;
     EXPECT_EQ(parsed.error, c.error) << c.text;
   }
 }
