@@ -38,6 +38,7 @@ set_target_properties(torvel_node PROPERTIES OUTPUT_NAME torvel-curve SUFFIX .js
 set(torvel_site_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-assets.js
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.css)
 add_custom_target(torvel_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVEL_WEB_OUTPUT}

@@ -488,6 +488,7 @@
     const loadStart = performance.now();
     createTorvel({
       torvelHost: current.host(),
+      locateFile: (name) => TorvelAssets.url(name),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => current.finish(1, 'TORVEL stopped unexpectedly', String(what), ''),
