@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <variant>
 
 #include "app/exit_status.h"
@@ -31,6 +32,22 @@ void declareSettings(CLI::App& command, ObservingTexts& texts) {
                   "Set a parameter, NAME=VALUE, as 'torvel curve --set' does (repeatable, in "
                   "order)")
       ->type_name("NAME=VALUE");
+}
+
+// An option of a command whose value is kept as text, to be read once all are known: its
+// name, where the text goes, its help and how its value is written in the help.
+struct TextOption {
+  const char* name;
+  std::string ObservingTexts::*text;
+  const char* help;
+  const char* form;
+};
+
+void declareTexts(CLI::App& command, ObservingTexts& texts,
+                  std::initializer_list<TextOption> options) {
+  for (const TextOption& o : options) {
+    command.add_option(o.name, texts.*o.text, o.help)->type_name(o.form);
+  }
 }
 
 std::optional<double> realOption(const std::string& name, const std::string& text,
@@ -94,6 +111,19 @@ class StandardOutput {
   platform::BufferedOutput out_{stdout};
 };
 
+// The command's text written to standard output by `write`; the exit status of the writing.
+template <typename Write>
+int toStandardOutput(Write write) {
+  try {
+    StandardOutput out;
+    write(out);
+    out.finish();
+  } catch (const StandardOutputFailed& failure) {
+    return writeFailed(failure.error);
+  }
+  return 0;
+}
+
 // An optional number option: nothing when not given, a problem when not a number.
 std::optional<std::string> readOptional(const std::string& name, const std::string& text,
                                         double& value) {
@@ -131,15 +161,14 @@ CLI::App* declareModelCommand(CLI::App& app, ObservingTexts& texts) {
       "radius1, radius2, luminosity1), applied in order by the program's rules. The columns: "
       "phase, flux, deltaMag, and time first with --times.");
   declareSettings(*model, texts);
-  model->add_option("--samples", texts.samples, "This many phases evenly spaced from 0")
-      ->type_name("N");
-  model->add_option("--phases", texts.phases, "The phases in a file, one a line")
-      ->type_name("FILE");
-  model->add_option("--times", texts.times, "The times in a file, one a line (with --period, --t0)")
-      ->type_name("FILE");
-  model->add_option("--period", texts.period, "The orbital period, in the times' unit")
-      ->type_name("P");
-  model->add_option("--t0", texts.t0, "The time of a primary minimum")->type_name("T0");
+  declareTexts(
+      *model, texts,
+      {{"--samples", &ObservingTexts::samples, "This many phases evenly spaced from 0", "N"},
+       {"--phases", &ObservingTexts::phases, "The phases in a file, one a line", "FILE"},
+       {"--times", &ObservingTexts::times, "The times in a file, one a line (with --period, --t0)",
+        "FILE"},
+       {"--period", &ObservingTexts::period, "The orbital period, in the times' unit", "P"},
+       {"--t0", &ObservingTexts::t0, "The time of a primary minimum", "T0"}});
   return model;
 }
 
@@ -194,8 +223,7 @@ int runModel(const ModelOptions& options) {
   }
   const bool times = !options.timesFile.empty();
   const long count = options.samples > 0 ? options.samples : static_cast<long>(values.size());
-  try {
-    StandardOutput out;
+  return toStandardOutput([&](StandardOutput& out) {
     out.write(times ? "time,phase,flux,deltaMag\n" : "phase,flux,deltaMag\n");
     std::string row;
     for (long k = 0; k < count; ++k) {
@@ -212,11 +240,7 @@ int runModel(const ModelOptions& options) {
       appendRow(row, times ? &values[index] : nullptr, phase, light.flux(phase));
       out.write(row);
     }
-    out.finish();
-  } catch (const StandardOutputFailed& failure) {
-    return writeFailed(failure.error);
-  }
-  return 0;
+  });
 }
 
 CLI::App* declareSimulateCommand(CLI::App& app, ObservingTexts& texts) {
@@ -229,21 +253,20 @@ CLI::App* declareSimulateCommand(CLI::App& app, ObservingTexts& texts) {
       "options and seed give the same file on every machine; torvel fit FILE --columns "
       "time,flux,error reads it (time,mag,error with --mag).");
   declareSettings(*simulate, texts);
-  simulate->add_option("--period", texts.period, "The orbital period, days")->type_name("P");
-  simulate->add_option("--t0", texts.t0, "The time of a primary minimum, days")->type_name("T0");
-  simulate->add_option("--span", texts.span, "Observe this many days from T0")->type_name("DAYS");
-  simulate->add_option("--cadence", texts.cadence, "One observation every so many minutes")
-      ->type_name("MINUTES");
-  simulate->add_option("--times", texts.times, "Observe at the times in a file, one a line")
-      ->type_name("FILE");
-  simulate->add_option("--noise", texts.noise, "Gaussian noise of this standard deviation in flux")
-      ->type_name("SIGMA");
-  simulate->add_option("--seed", texts.seed, "The noise's seed, a whole number (default 0)")
-      ->type_name("N");
-  simulate->add_option("--exposure", texts.exposure, "Integrate each point over this exposure")
-      ->type_name("SECONDS");
-  simulate->add_option("--gaps", texts.gaps, "Leave out this fraction of the time, in blocks")
-      ->type_name("FRACTION");
+  declareTexts(
+      *simulate, texts,
+      {{"--period", &ObservingTexts::period, "The orbital period, days", "P"},
+       {"--t0", &ObservingTexts::t0, "The time of a primary minimum, days", "T0"},
+       {"--span", &ObservingTexts::span, "Observe this many days from T0", "DAYS"},
+       {"--cadence", &ObservingTexts::cadence, "One observation every so many minutes", "MINUTES"},
+       {"--times", &ObservingTexts::times, "Observe at the times in a file, one a line", "FILE"},
+       {"--noise", &ObservingTexts::noise, "Gaussian noise of this standard deviation in flux",
+        "SIGMA"},
+       {"--seed", &ObservingTexts::seed, "The noise's seed, a whole number (default 0)", "N"},
+       {"--exposure", &ObservingTexts::exposure, "Integrate each point over this exposure",
+        "SECONDS"},
+       {"--gaps", &ObservingTexts::gaps, "Leave out this fraction of the time, in blocks",
+        "FRACTION"}});
   simulate->add_flag("--mag", texts.mag, "Magnitudes instead of flux");
   return simulate;
 }
@@ -307,14 +330,9 @@ int runSimulate(const SimulateOptions& options) {
   } catch (const observe::SimulationError& e) {
     return usageError(e.what());
   }
-  try {
-    StandardOutput out;
+  return toStandardOutput([&](StandardOutput& out) {
     observe::writeObservations(o, points, [&out](std::string_view text) { out.write(text); });
-    out.finish();
-  } catch (const StandardOutputFailed& failure) {
-    return writeFailed(failure.error);
-  }
-  return 0;
+  });
 }
 
 CLI::App* declareFitCommand(CLI::App& app, ObservingTexts& texts) {
@@ -329,27 +347,28 @@ CLI::App* declareFitCommand(CLI::App& app, ObservingTexts& texts) {
   fit->add_option("FILE", texts.file, "The observations: time, magnitude or flux, error")
       ->required()
       ->type_name("FILE");
-  fit->add_option("--period", texts.period, "The orbital period, in the times' unit")
-      ->type_name("P");
-  fit->add_option("--t0", texts.t0, "A time of primary minimum (found by the fit if not given)")
-      ->type_name("T0");
-  fit->add_option("--columns", texts.columns,
-                  "Which columns hold what: time, mag or flux, error, flag (default "
-                  "time,mag,error; ROLE=N or ROLE=NAME picks a column)")
-      ->type_name("LIST");
+  declareTexts(
+      *fit, texts,
+      {{"--period", &ObservingTexts::period, "The orbital period, in the times' unit", "P"},
+       {"--t0", &ObservingTexts::t0, "A time of primary minimum (found by the fit if not given)",
+        "T0"},
+       {"--columns", &ObservingTexts::columns,
+        "Which columns hold what: time, mag or flux, error, flag (default "
+        "time,mag,error; ROLE=N or ROLE=NAME picks a column)",
+        "LIST"}});
   fit->add_flag("--eccentric", texts.eccentric, "Fit the eccentricity and periapsis too");
   fit->add_option("--set", texts.settings,
                   "A value for a parameter held with --fix, NAME=VALUE (the names of --set)")
       ->type_name("NAME=VALUE");
   fit->add_option("--fix", texts.fix, "Hold this parameter at its --set value (repeatable)")
       ->type_name("NAME");
-  fit->add_option("--exposure", texts.exposure, "Integrate the model over each exposure")
-      ->type_name("SECONDS");
-  fit->add_option("--loss", texts.loss, "A loss for data with outliers: huber or cauchy")
-      ->type_name("huber|cauchy");
-  fit->add_option("--output", texts.output,
-                  "Write time, phase, observed and model flux and residual as CSV")
-      ->type_name("FILE.csv");
+  declareTexts(*fit, texts,
+               {{"--exposure", &ObservingTexts::exposure, "Integrate the model over each exposure",
+                 "SECONDS"},
+                {"--loss", &ObservingTexts::loss, "A loss for data with outliers: huber or cauchy",
+                 "huber|cauchy"},
+                {"--output", &ObservingTexts::output,
+                 "Write time, phase, observed and model flux and residual as CSV", "FILE.csv"}});
   fit->add_flag("--json", texts.json, "Print the result as JSON");
   return fit;
 }
@@ -418,14 +437,10 @@ int runFit(const FitCommandOptions& options) {
       status = kOutputError;
     }
   }
-  try {
-    StandardOutput out;
+  const int written = toStandardOutput([&](StandardOutput& out) {
     out.write(options.json ? observe::fitJson(result) : observe::fitReport(result));
-    out.finish();
-  } catch (const StandardOutputFailed& failure) {
-    return writeFailed(failure.error);
-  }
-  return status;
+  });
+  return written != 0 ? written : status;
 }
 
 }  // namespace torvel
