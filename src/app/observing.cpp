@@ -81,45 +81,17 @@ std::variant<std::vector<double>, std::string> readNumbers(const std::string& pa
   return values;
 }
 
-int writeFailed(int error) {
-  if (error == EPIPE) return 141;
-  tell(std::string("cannot write to standard output: ") + std::strerror(error));
-  return kOutputError;
-}
-
-// Standard output refused a write; its errno.
-struct StandardOutputFailed {
-  int error = 0;
-};
-
-// Text for standard output, sent on in large writes; throws StandardOutputFailed.
-class StandardOutput {
- public:
-  StandardOutput() {
-    // A reader that goes away shows as EPIPE, which ends the command quietly.
-    std::signal(SIGPIPE, SIG_IGN);
-  }
-  void write(std::string_view text) {
-    out_.text() += text;
-    if (!out_.flushIfFull()) throw StandardOutputFailed{out_.error()};
-  }
-  void finish() {
-    if (!out_.flush()) throw StandardOutputFailed{out_.error()};
-  }
-
- private:
-  platform::BufferedOutput out_{stdout};
-};
-
 // The command's text written to standard output by `write`; the exit status of the writing.
 template <typename Write>
 int toStandardOutput(Write write) {
+  // A reader that goes away shows as EPIPE, which ends the command quietly.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
-    StandardOutput out;
+    platform::CommandOutput out(stdout);
     write(out);
     out.finish();
-  } catch (const StandardOutputFailed& failure) {
-    return writeFailed(failure.error);
+  } catch (const platform::OutputRefused& refused) {
+    return platform::outputRefused(refused.error, "", stderr);
   }
   return 0;
 }
@@ -223,8 +195,8 @@ int runModel(const ModelOptions& options) {
   }
   const bool times = !options.timesFile.empty();
   const long count = options.samples > 0 ? options.samples : static_cast<long>(values.size());
-  return toStandardOutput([&](StandardOutput& out) {
-    out.write(times ? "time,phase,flux,deltaMag\n" : "phase,flux,deltaMag\n");
+  return toStandardOutput([&](platform::CommandOutput& out) {
+    out.add(times ? "time,phase,flux,deltaMag\n" : "phase,flux,deltaMag\n");
     std::string row;
     for (long k = 0; k < count; ++k) {
       const auto index = static_cast<std::size_t>(k);
@@ -238,7 +210,7 @@ int runModel(const ModelOptions& options) {
       }
       row.clear();
       appendRow(row, times ? &values[index] : nullptr, phase, light.flux(phase));
-      out.write(row);
+      out.add(row);
     }
   });
 }
@@ -330,8 +302,8 @@ int runSimulate(const SimulateOptions& options) {
   } catch (const observe::SimulationError& e) {
     return usageError(e.what());
   }
-  return toStandardOutput([&](StandardOutput& out) {
-    observe::writeObservations(o, points, [&out](std::string_view text) { out.write(text); });
+  return toStandardOutput([&](platform::CommandOutput& out) {
+    observe::writeObservations(o, points, [&out](std::string_view text) { out.add(text); });
   });
 }
 
@@ -437,8 +409,8 @@ int runFit(const FitCommandOptions& options) {
       status = kOutputError;
     }
   }
-  const int written = toStandardOutput([&](StandardOutput& out) {
-    out.write(options.json ? observe::fitJson(result) : observe::fitReport(result));
+  const int written = toStandardOutput([&](platform::CommandOutput& out) {
+    out.add(options.json ? observe::fitJson(result) : observe::fitReport(result));
   });
   return written != 0 ? written : status;
 }

@@ -13,41 +13,19 @@
 namespace torvel {
 namespace {
 
-// The output refused a write; `error` is its errno.
-struct WriteFailure {
-  int error = 0;
-};
-
-// Whole rows gathered and sent on in large writes: when the buffer is full, at the end and
-// before the error line, so the rows computed before a fault are all written.
-class RowWriter {
- public:
-  explicit RowWriter(std::FILE* out) : out_(out) {}
-  void addHeader() {
-    out_.text() += traceHeader();
-    out_.text() += '\n';
-  }
-  // Throws WriteFailure when the output refuses the rows.
-  void add(const StepResult& step) {
-    appendTraceRow(out_.text(), step);
-    out_.text() += '\n';
-    if (!out_.flushIfFull()) throw WriteFailure{out_.error()};
-  }
-  void flush() {
-    if (!out_.flush()) throw WriteFailure{out_.error()};
-  }
-
- private:
-  platform::BufferedOutput out_;
-};
-
 // Writes each step as a row instead of drawing it, and ends the cycle after the last pass.
 class CurveView final : public CycleView {
  public:
-  CurveView(const Simulation& sim, RowWriter& rows, long passes)
+  CurveView(const Simulation& sim, platform::CommandOutput& rows, long passes)
       : sim_(sim), rows_(rows), passes_(passes) {}
 
-  void show(const StepResult& step) override { rows_.add(step); }
+  // Whole rows, sent on in large writes: when the buffer is full, at the end and before the
+  // error line, so the rows computed before a fault are all written.
+  void show(const StepResult& step) override {
+    appendTraceRow(rows_.text(), step);
+    rows_.text() += '\n';
+    rows_.sendIfFull();
+  }
   std::string pollKey() override {
     const bool last = sim_.passEnds() && sim_.counters().pass >= passes_;
     return last ? std::string("end") : std::string();
@@ -55,18 +33,9 @@ class CurveView final : public CycleView {
 
  private:
   const Simulation& sim_;
-  RowWriter& rows_;
+  platform::CommandOutput& rows_;
   long passes_;
 };
-
-// A reader that went away ends the export quietly, as it ends the standard tools; any other
-// failure is said.
-int writeFailed(int error, std::FILE* err) {
-  if (error == EPIPE) return kCurveReaderGone;
-  std::fprintf(err, "torvel: cannot write the light curve to standard output: %s\n",
-               std::strerror(error));
-  return kCurveWriteFailed;
-}
 
 // Computes the steps of one pass and shows nothing.
 class PassView final : public CycleView {
@@ -101,9 +70,10 @@ const std::vector<std::string>& parameterNames() {
 }
 
 int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
-  RowWriter rows(out);
+  platform::CommandOutput rows(out);
   try {
-    rows.addHeader();
+    rows.text() += traceHeader();
+    rows.text() += '\n';
     Simulation sim;
     // Each setting is applied as the parameter dialogue applies a typed value.
     for (const ParameterSetting& setting : options.settings) {
@@ -111,17 +81,17 @@ int runCurve(const CurveOptions& options, std::FILE* out, std::FILE* err) {
     }
     CurveView view(sim, rows, options.passes);
     runCycle(sim, view);
-    rows.flush();
+    rows.finish();
   } catch (const RunError& error) {
     try {
-      rows.flush();
-    } catch (const WriteFailure& failure) {
-      return writeFailed(failure.error, err);
+      rows.finish();
+    } catch (const platform::OutputRefused& refused) {
+      return platform::outputRefused(refused.error, "the light curve", err);
     }
     std::fprintf(err, "%s\n", screen::errorLineText(error.code(), error.stopPosition()).c_str());
     return error.number();
-  } catch (const WriteFailure& failure) {
-    return writeFailed(failure.error, err);
+  } catch (const platform::OutputRefused& refused) {
+    return platform::outputRefused(refused.error, "the light curve", err);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/simulation.h"
+#include "output/buffered_output.h"
 
 namespace torvel {
 
@@ -24,8 +25,8 @@ const std::vector<std::string>& parameterNames();
 
 // The statuses of an export whose output failed: a write refused, and a reader that went away
 // (EPIPE; ends quietly, with the status of a process ended by SIGPIPE).
-inline constexpr int kCurveWriteFailed = 1;
-inline constexpr int kCurveReaderGone = 141;
+inline constexpr int kCurveWriteFailed = platform::kOutputRefused;
+inline constexpr int kCurveReaderGone = platform::kReaderGone;
 
 // Writes the trace of `passes` passes to `out`, whole rows in large writes; on a run-time fault
 // writes the rows so far, then the error line to `err`, and returns the error number; a failed

@@ -4,6 +4,8 @@
 #include <stdio_ext.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace torvel::platform {
 
@@ -27,6 +29,14 @@ bool BufferedOutput::flush() {
   }
   text_.clear();
   return error_ == 0;
+}
+
+int outputRefused(int error, std::string_view what, std::FILE* err) {
+  if (error == EPIPE) return kReaderGone;
+  const std::string object = what.empty() ? std::string() : std::string(what) + " ";
+  std::fprintf(err, "torvel: cannot write %sto standard output: %s\n", object.c_str(),
+               std::strerror(error));
+  return kOutputRefused;
 }
 
 }  // namespace torvel::platform

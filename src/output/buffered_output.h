@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace torvel::platform {
 
@@ -43,5 +44,43 @@ class BufferedOutput {
   std::string text_;
   int error_ = 0;
 };
+
+// A command's standard output that refused its text, with the write's errno.
+struct OutputRefused {
+  int error = 0;
+};
+
+// A command's text for standard output, written on in large pieces as BufferedOutput does;
+// a refused write throws OutputRefused, which ends the command (see outputRefused).
+class CommandOutput {
+ public:
+  explicit CommandOutput(std::FILE* stream) : out_(stream) {}
+  // Whole pieces are appended to text(), then sendIfFull() after each.
+  std::string& text() { return out_.text(); }
+  void sendIfFull() {
+    if (!out_.flushIfFull()) throw OutputRefused{out_.error()};
+  }
+  void add(std::string_view piece) {
+    out_.text() += piece;
+    sendIfFull();
+  }
+  // Everything gathered so far written and flushed: at the end, and before the error line.
+  void finish() {
+    if (!out_.flush()) throw OutputRefused{out_.error()};
+  }
+
+ private:
+  BufferedOutput out_;
+};
+
+// The statuses of a command whose standard output refused a write: a reader that went away
+// (EPIPE) ends it quietly, with the status of a process ended by SIGPIPE; any other refusal is
+// said.
+inline constexpr int kOutputRefused = 1;
+inline constexpr int kReaderGone = 141;
+
+// The status for a refusal with this errno, having said on `err` (unless the reader went away)
+// "torvel: cannot write WHAT to standard output: REASON", WHAT left out when empty.
+int outputRefused(int error, std::string_view what, std::FILE* err);
 
 }  // namespace torvel::platform
