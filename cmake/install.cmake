@@ -10,9 +10,11 @@ install(FILES packaging/torvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/appl
 install(FILES packaging/torvel.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME torvel)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README's picture and the pages of docs/ it links to for the details.
-install(FILES docs/screenshot.png docs/files.md docs/keys.md docs/web.md docs/speed.md
-  docs/arithmetic.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The README's pictures and the pages of docs/ it links to for the details, so that the
+# installed README shows and links as the one in the sources does.
+install(FILES docs/screenshot.png docs/recording.gif docs/fit_hd23642.png docs/web-screenshot.png
+  docs/files.md docs/keys.md docs/web.md docs/speed.md docs/arithmetic.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The Python module's example: the fit of HD 23642, with its picture.
 install(FILES docs/fit_hd23642.py docs/fit_hd23642.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # A real light curve to fit, with the note of where it comes from.
