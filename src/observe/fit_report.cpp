@@ -2,8 +2,11 @@
 // The fit's result as text: for a reader, as JSON, as CSV rows, and as the command line that
 // shows the system. Numbers are written by observe/numbers.h, so the texts are the same on
 // every build; JSON and CSV carry the fewest digits that read back as the same doubles.
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "model/parameters.h"
 #include "numeric/real.h"
 #include "observe/fit.h"
 #include "observe/numbers.h"
@@ -113,11 +116,32 @@ std::string jsonValues(const std::vector<FittedValue>& values) {
 }  // namespace
 
 std::string fitCommandLine(const FitResult& result) {
-  std::string line = "torvel";
+  std::vector<const FittedValue*> values;
   for (const FittedValue& v : result.parameters) {
-    if (v.name == "scale" || v.name == "t0") continue;
-    line += " --set " + v.name + "=" + formatReal(v.value, 9);
+    if (v.name != "scale" && v.name != "t0") values.push_back(&v);
   }
+  // The program takes the values one after the other by its own rules, and exchanges the
+  // stars whenever radius1 becomes the smaller: the order of the radii must never pass through
+  // such an exchange on the way from the program's starting radii. The fitted star 1 is the
+  // larger, so a radius2 below the middle of the starting radii goes first (it stays below
+  // the starting radius1, and radius1 then stays above it); a larger one goes after radius1,
+  // which is larger still and so above the starting radius2.
+  SystemParameters start;
+  loadDefaults(start);
+  const double middle = (static_cast<double>(start.radius1) + static_cast<double>(start.radius2)) /
+                        2 / static_cast<double>(start.semimajorAxis);
+  const auto named = [&](const char* name) {
+    return std::find_if(values.begin(), values.end(),
+                        [&](const FittedValue* v) { return v->name == name; });
+  };
+  const auto radius1 = named("radius1");
+  const auto radius2 = named("radius2");
+  if (radius1 != values.end() && radius2 != values.end() && radius2 > radius1 &&
+      (*radius2)->value < middle) {
+    std::rotate(radius1, radius2, radius2 + 1);
+  }
+  std::string line = "torvel";
+  for (const FittedValue* v : values) line += " --set " + v->name + "=" + formatReal(v->value, 9);
   return line;
 }
 

@@ -191,20 +191,22 @@
     { name: 'luminosity1', label: 'Luminosity of star 1 L1', unit: 'share of the light, 0 < L1 < 1 (L2 = 1 - L1)', min: 0, max: 1, step: 0.01,
       refuse: (v) => (v < 0 || v > 1 ? 'a share of the light from 0 to 1' : '') },
   ];
-  // One tap each: a system's start values (the program's defaults have none).
+  // One tap each: a system's start values (the program's defaults have none). The program
+  // exchanges the stars whenever radius1 becomes the smaller, so a radius2 below the starting
+  // radius1 (0.4) goes before a radius1 below the starting radius2 (0.3).
   const PRESETS = [
     { label: 'Defaults', settings: [] },
-    { label: 'Equal twins, edge-on', settings: ['inclination=90', 'radius1=0.2', 'radius2=0.2',
+    { label: 'Equal twins, edge-on', settings: ['inclination=90', 'radius2=0.2', 'radius1=0.2',
       'luminosity1=0.5', 'mass-ratio=1'] },
-    { label: 'Grazing eclipse', settings: ['radius1=0.15', 'radius2=0.1', 'inclination=76'] },
+    { label: 'Grazing eclipse', settings: ['radius2=0.1', 'radius1=0.15', 'inclination=76'] },
     { label: 'Total and annular', settings: ['inclination=90', 'radius1=0.3', 'radius2=0.1',
       'luminosity1=0.7'] },
     { label: 'Eccentric, unequal eclipses', settings: ['eccentricity=0.4', 'periapsis=60',
-      'inclination=88', 'radius1=0.2', 'radius2=0.15'] },
+      'inclination=88', 'radius2=0.15', 'radius1=0.2'] },
     { label: 'Contact system', settings: ['radius1=0.55', 'radius2=0.45', 'inclination=80',
       'luminosity1=0.6'] },
     { label: 'HD 23642 as fitted', settings: ['inclination=79.3004739', 'periapsis=0',
-      'eccentricity=0', 'radius1=0.167241163', 'radius2=0.0940481702', 'luminosity1=0.706219001'] },
+      'eccentricity=0', 'radius2=0.0940481702', 'radius1=0.167241163', 'luminosity1=0.706219001'] },
   ];
   const form = document.getElementById('parameters');
   const refused = document.getElementById('refused');
