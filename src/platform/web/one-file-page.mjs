@@ -92,9 +92,9 @@ export function onePage(site, names) {
   });
   if (first) throw new Error(`${path.join(site, 'index.html')} names no script to put inline`);
   // Whatever still names a file would be fetched, and fail, from file://.
-  const left = /\s(?:src|href)\s*=\s*["']?(?![#"'])(?!(?:data|blob|javascript|https?|mailto):)[^"'\s>]+/i.exec(
+  const left = /\s(src|href)\s*=\s*["']?(?![#"'])(?!(?:data|blob|javascript|https?|mailto):)([^"'\s>]+)/i.exec(
     html.replace(/<script\b[^>]*>[\s\S]*?<\/script\s*>|<style\b[^>]*>[\s\S]*?<\/style\s*>/gi, ''));
-  if (left) throw new Error(`index.html still loads a file the one-file page does not hold:${left[0]}`);
+  if (left) throw new Error(`index.html still loads ${left[2]} (${left[1]}=), which the one-file page does not hold`);
   return html;
 }
 

@@ -486,21 +486,26 @@
     // The canvas takes the keyboard at once: keys typed while the program loads wait for it.
     canvas.focus();
     const loadStart = performance.now();
+    // A browser loads no WebAssembly beside a page opened from file://: there the page in one
+    // file, torvel.html, is the one to open.
+    const notLoaded = (error) => current.finish(1, 'TORVEL could not be loaded', String(error),
+      location.protocol === 'file:' && !TorvelAssets.inside
+        ? 'Opened from a disk, this page cannot load the program beside it: open torvel.html ' +
+          'in the same folder instead (the page in one file), or serve the folder over http(s).'
+        : 'The page needs a browser with WebAssembly, served over http(s).');
     createTorvel({
       torvelHost: current.host(),
       locateFile: (name) => TorvelAssets.url(name),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      onAbort: (what) => current.finish(1, 'TORVEL stopped unexpectedly', String(what), ''),
+      onAbort: (what) => (current.module ? current.finish(1, 'TORVEL stopped unexpectedly', String(what), '')
+        : notLoaded(what)),
     }).then((module) => {
       current.module = module;
       torvel.loadMilliseconds = performance.now() - loadStart;
       canvas.focus();
       module.callMain([]);
-    }, (error) => {
-      current.finish(1, 'TORVEL could not be loaded', String(error),
-        'The page needs a browser with WebAssembly, served over http(s).');
-    });
+    }, notLoaded);
   }
 
   // The program afresh with the address's other parameters and these start values.
