@@ -88,11 +88,12 @@ export async function run({ browser, base, work }) {
       `axe on a ${name} (${viewport.width}x${viewport.height}${viewport.hasTouch ? ', touch' : ''}): no violations ` +
       `at the title, with a refused value or at an end${[...atTitle, ...refused, ...atEnd].map((v) => ' - ' + v).join('')}`);
 
-    // HD 23642 as fitted, a pass and a half drawn, at the prompt for the inclination.
-    const shot = await open(browser, base, '?speed=0&set=inclination=79.3004739&set=radius1=0.167241163' +
-      '&set=radius2=0.0940481702&set=luminosity1=0.706219001&keys=' + encodeURIComponent('{enter}{wait 1500}1'), viewport);
-    await shot.page.waitForFunction(() => window.torvel.steps > 1500, { polling: 50 });
-    await settle(shot.page);
+    // A system like HD 23642 (star 2 given first, so that no exchange of the stars comes
+    // between), some 1500 steps into the plot.
+    const shot = await open(browser, base, '?speed=0&set=inclination=79.3&set=radius2=0.094&set=radius1=0.167' +
+      '&set=luminosity1=0.706', viewport);
+    await typeScript(shot.page, '{enter}');
+    await shot.page.waitForFunction(() => window.torvel.steps > 1500, { polling: 10 });
     await shot.page.evaluate(() => document.activeElement.blur());
     fs.writeFileSync(path.join(work, `web-${name}.png`), await shot.page.screenshot());
     await shot.page.close();
