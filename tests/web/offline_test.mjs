@@ -54,6 +54,7 @@ const TRICKY_STYLE = '#after::after { content: "</style>"; }\n';
 const TRICKY_HTML = `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>t</title>
 <link rel="stylesheet" href="s.css"></head><body>
+<script src="torvel-assets.js"></script>
 <script src="a.js"></script>
 <script src="b.js" defer></script>
 <p id="after">after</p>
@@ -104,12 +105,14 @@ export async function run({ browser, work }) {
     const title = await page.evaluate(() => window.torvel.titleMilliseconds);
     const data = await page.evaluate(() => TorvelAssets.text('hd23642-k2.txt').catch((e) => String(e)));
     const inside = await page.evaluate(() => [TorvelAssets.inside, TorvelAssets.url('torvel.wasm')]);
+    const wasm = await page.evaluate(async () => Array.from(new Uint8Array(await TorvelAssets.bytes('torvel.wasm'))));
+    const sameWasm = Buffer.compare(Buffer.from(wasm), fs.readFileSync(path.join(site, 'torvel.wasm'))) === 0;
     const expected = fs.readFileSync(path.join(site, 'hd23642-k2.txt'), 'utf8');
-    check(data === expected && inside[0] === true && inside[1].startsWith('blob:') &&
+    check(data === expected && inside[0] === true && inside[1].startsWith('blob:') && sameWasm &&
       problems.length === 0 && requests.length === 0,
       `file:// torvel.html (${(size / 1024).toFixed(0)} KB) holds the demonstration data ` +
       `(${data.length} characters, ${data === expected ? 'as in the site' : 'NOT as in the site'}) and the ` +
-      `WebAssembly (${inside[1].slice(0, 5)}); title after ${title.toFixed(0)} ms; no other file asked for` +
+      `WebAssembly (${inside[1].slice(0, 5)}, its bytes ${sameWasm ? 'those' : 'NOT those'} of torvel.wasm); title after ${title.toFixed(0)} ms; no other file asked for` +
       (requests.length ? ` - requests ${JSON.stringify(requests)}` : ''));
     await page.close();
   }
@@ -131,11 +134,25 @@ export async function run({ browser, work }) {
     fs.writeFileSync(path.join(tricky, 'index.html'), TRICKY_HTML);
     fs.writeFileSync(path.join(tricky, 's.css'), TRICKY_STYLE);
     fs.writeFileSync(path.join(tricky, 'a.js'), TRICKY_SCRIPT);
-    fs.writeFileSync(path.join(tricky, 'b.js'), 'window.second = typeof window.tricky;\n');
     fs.writeFileSync(path.join(tricky, 'd.txt'), '</script><!--<script> and \u2028 é\n');
     fs.writeFileSync(path.join(tricky, 'e.bin'), Buffer.from([0, 255, 60, 47, 115, 10]));
+    // A worker as the page's own would be one: started from its blob: address, it gets what
+    // it loads as bytes, since it cannot load the page's addresses.
+    fs.copyFileSync(path.join(site, 'torvel-assets.js'), path.join(tricky, 'torvel-assets.js'));
+    fs.writeFileSync(path.join(tricky, 'w.js'), 'onmessage = (e) => {\n' +
+      '  importScripts(URL.createObjectURL(new Blob([e.data.lib], { type: "text/javascript" })));\n' +
+      '  postMessage([self.fromLib, Array.from(new Uint8Array(e.data.bin))]);\n};\n');
+    fs.writeFileSync(path.join(tricky, 'lib.js'), 'self.fromLib = "lib </script>";\n');
+    fs.writeFileSync(path.join(tricky, 'b.js'), 'window.second = typeof window.tricky;\n' +
+      'window.fromWorker = new Promise((resolve) => {\n' +
+      '  const worker = new Worker(TorvelAssets.url("w.js"));\n' +
+      '  worker.onmessage = (e) => resolve(e.data);\n' +
+      '  worker.onerror = (e) => resolve("the worker failed: " + e.message);\n' +
+      '  Promise.all([TorvelAssets.bytes("lib.js"), TorvelAssets.bytes("e.bin")])\n' +
+      '    .then(([lib, bin]) => worker.postMessage({ lib, bin }, [lib, bin]), (e) => resolve(String(e)));\n' +
+      '});\n');
     const out = path.join(tricky, 'one.html');
-    fs.writeFileSync(out, onePage(tricky, ['d.txt', 'e.bin']));
+    fs.writeFileSync(out, onePage(tricky, ['d.txt', 'e.bin', 'w.js', 'lib.js']));
     const page = await browser.newPage();
     await page.goto(pathToFileURL(out).href, { waitUntil: 'load' });
     // (what is missing comes back as null: a page cut short holds neither)
@@ -143,6 +160,7 @@ export async function run({ browser, work }) {
       const after = document.getElementById('after');
       const inside = window.TORVEL_INSIDE || {};
       return {
+        worker: null,
         tricky: window.tricky ?? null,
         second: window.second ?? null,
         after: after ? after.textContent : null,
@@ -152,11 +170,14 @@ export async function run({ browser, work }) {
         scripts: document.scripts.length,
       };
     });
+    got.worker = await page.evaluate(() => (window.fromWorker ? Promise.race([window.fromWorker,
+      new Promise((resolve) => setTimeout(() => resolve('no answer from the worker'), 10000))]) : null));
     await page.close();
-    const want = { tricky: TRICKY_EXPECTED, second: 'object', after: 'after', style: '"</style>"',
-      text: fs.readFileSync(path.join(tricky, 'd.txt'), 'utf8'), bytes: [0, 255, 60, 47, 115, 10], scripts: 3 };
+    const want = { worker: ['lib </script>', [0, 255, 60, 47, 115, 10]], tricky: TRICKY_EXPECTED, second: 'object', after: 'after', style: '"</style>"',
+      text: fs.readFileSync(path.join(tricky, 'd.txt'), 'utf8'), bytes: [0, 255, 60, 47, 115, 10], scripts: 4 };
     check(JSON.stringify(got) === JSON.stringify(want),
-      `the one-file page keeps script, style and file texts that would end their elements: ${JSON.stringify(got)}`);
+      `the one-file page keeps script, style and file texts that would end their elements, and a worker of it ` +
+      `gets its files as bytes: ${JSON.stringify(got)}`);
   }
 
   // What the maker refuses, each with a message and no page left behind.
@@ -174,7 +195,7 @@ export async function run({ browser, work }) {
       fs.rmSync(folder, { recursive: true, force: true });
       fs.mkdirSync(folder);
       fs.writeFileSync(path.join(folder, 'index.html'), c.html);
-      for (const f of ['s.css', 'a.js', 'b.js']) fs.writeFileSync(path.join(folder, f), '/* */\n');
+      for (const f of ['s.css', 'torvel-assets.js', 'a.js', 'b.js']) fs.writeFileSync(path.join(folder, f), '/* */\n');
       const out = path.join(folder, 'one.html');
       const r = spawnSync('node', [maker, '--site', folder, '--out', out, ...c.names], { encoding: 'utf8' });
       check(r.status === 1 && r.stderr.startsWith('one-file-page: ') && r.stderr.includes(c.says) &&
