@@ -13,6 +13,7 @@ install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's pictures and the pages of docs/ it links to for the details, so that the
 # installed README shows and links as the one in the sources does.
 install(FILES docs/screenshot.png docs/recording.gif docs/fit_hd23642.png docs/web-screenshot.png
+  docs/web-tablet.png docs/web-phone.png
   docs/files.md docs/keys.md docs/web.md docs/speed.md docs/arithmetic.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The Python module's example: the fit of HD 23642, with its picture.

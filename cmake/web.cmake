@@ -3,7 +3,8 @@
 #
 # The page is static files: index.html, its script and style, and the program as torvel.js
 # with torvel.wasm. They are copied into TORVEL_WEB_OUTPUT, a folder any web server can
-# serve as it is, from any sub-folder. No emscripten ports are used: they download at build
+# serve as it is, from any sub-folder; torvel.html there is the same page in one file, which
+# works opened from a disk. No emscripten ports are used: they download at build
 # time.
 
 set(TORVEL_WEB_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site CACHE PATH
@@ -39,12 +40,21 @@ set(torvel_site_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.js
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-assets.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.css)
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/torvel-page.css
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/hd23642-k2.txt)
+# The site's files the page loads while it runs (through TorvelAssets), beside its stylesheets
+# and scripts: in torvel.html, the page in one file for a disk or a file share, they travel
+# inside the page. A file the page loads at run time must be named here.
+set(torvel_site_inside torvel.wasm hd23642-k2.txt)
+set(torvel_one_file ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/one-file-page.mjs)
+find_program(TORVEL_NODE NAMES node nodejs REQUIRED)
 add_custom_target(torvel_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVEL_WEB_OUTPUT}
   COMMAND ${CMAKE_COMMAND} -E copy ${torvel_site_sources}
           $<TARGET_FILE:torvel_page> $<TARGET_FILE_DIR:torvel_page>/torvel.wasm
           $<TARGET_FILE:torvel_node> $<TARGET_FILE_DIR:torvel_node>/torvel-curve.wasm
           ${TORVEL_WEB_OUTPUT}
-  DEPENDS torvel_page torvel_node ${torvel_site_sources}
-  COMMENT "Putting the page together in ${TORVEL_WEB_OUTPUT}")
+  COMMAND ${TORVEL_NODE} ${torvel_one_file} --site ${TORVEL_WEB_OUTPUT}
+          --out ${TORVEL_WEB_OUTPUT}/torvel.html ${torvel_site_inside}
+  DEPENDS torvel_page torvel_node ${torvel_site_sources} ${torvel_one_file}
+  COMMENT "Putting the page together in ${TORVEL_WEB_OUTPUT}, and in one file as torvel.html")

@@ -38,7 +38,7 @@ need test-web.sh npm node chromium
 work="$root/build/web-test"
 mkdir -p "$work"
 cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" \
-  "$root"/tests/web/*.mjs "$work/"
+  "$root"/tests/web/*.mjs "$root/src/platform/web/one-file-page.mjs" "$work/"
 if [[ ! -d "$work/node_modules/puppeteer-core" ]] ||
   ! cmp -s "$root/tests/web/package-lock.json" "$work/node_modules/.package-lock.json.torvel"; then
   (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Builds TORVEL's web page with Debian's emscripten (installing it and Node first, when they are
 # missing) into build/web/ (or the folder given):
-# index.html, its script and style, torvel.js and torvel.wasm, plus torvel-curve.js and
-# torvel-curve.wasm for `node torvel-curve.js curve ...`. The folder is static: copy it to any
-# web server, into any sub-folder.
+# index.html, its script and style, torvel.js and torvel.wasm, the demonstration data, plus
+# torvel-curve.js and torvel-curve.wasm for `node torvel-curve.js curve ...`. The folder is
+# static: copy it to any web server, into any sub-folder. torvel.html there is the page in one
+# file, for a disk or a file share.
 #
 # Emscripten builds its system libraries on first use. Debian's own cache is read-only, so
 # they go to a cache of ours (build/emscripten-cache, or $EM_CACHE); the first build takes a

@@ -130,6 +130,17 @@
     canvas.focus();
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  // The screen takes the keyboard back after a click or a tap on the controls, which serve
+  // pointers; a control worked from the keyboard keeps it, so that Tab, the arrows and Enter go
+  // on from where they are. (Full screen shows the screen alone, so it always takes it.)
+  let byKeyboard = false;
+  document.addEventListener('keydown', () => { byKeyboard = true; }, true);
+  document.addEventListener('pointerdown', () => { byKeyboard = false; }, true);
+  function screenTakesKeyboard() {
+    const at = document.activeElement;
+    if (byKeyboard && at && at !== canvas && at !== document.body && !endPanel.contains(at)) return;
+    canvas.focus();
+  }
   stage.addEventListener('mousedown', () => setTimeout(() => canvas.focus(), 0));
   // A tap on the screen gives it the keyboard, as a click does.
   stage.addEventListener('pointerdown', () => setTimeout(() => canvas.focus(), 0));
@@ -159,7 +170,7 @@
     tone = oscillator;
     oscillator.onended = () => { if (tone === oscillator) tone = null; };
   }
-  sound.addEventListener('change', () => canvas.focus());
+  sound.addEventListener('change', screenTakesKeyboard);
 
   // How a key the program took is written in a key script.
   const NAMED_SCANS = { 72: 'up', 80: 'down', 75: 'left', 77: 'right', 71: 'home', 79: 'end',
@@ -208,30 +219,69 @@
     { label: 'HD 23642 as fitted', settings: ['inclination=79.3004739', 'periapsis=0',
       'eccentricity=0', 'radius2=0.0940481702', 'radius1=0.167241163', 'luminosity1=0.706219001'] },
   ];
+  // The value of each slider as a screen reader says it, with its unit.
+  const VALUE_TEXTS = {
+    inclination: (v) => `${v} degrees`, periapsis: (v) => `${v} degrees`,
+    eccentricity: (v) => `e = ${v}`, 'mass-ratio': (v) => `Q = ${v}`,
+    radius1: (v) => `${v} of the semimajor axis`, radius2: (v) => `${v} of the semimajor axis`,
+    luminosity1: (v) => `${v} of the light`,
+  };
+  // A slider worked from the keyboard moves a step a key (Page Up and Page Down a tenth of its
+  // range, Home and End to its ends), and each step is a change. The program starts afresh
+  // from a slider's value once its keys have rested this long, at Enter, or when it loses the
+  // keyboard: at every step it would start again many times a second while a key is held, and
+  // show nothing but its first steps. A drag or a tap applies when it is let go.
+  const KEYS_REST_MS = 600;
   const form = document.getElementById('parameters');
   const refused = document.getElementById('refused');
   const rows = PARAMETERS.map((p, i) => {
     const row = document.createElement('div');
     row.className = 'parameter';
     const id = 'value-' + p.name;
-    row.innerHTML = `<label for="${id}">${i + 1}. ${p.label} (${p.unit})</label>` +
-      `<input type="range" min="${p.min}" max="${p.max}" step="${p.step}" aria-label="${p.label}">` +
+    row.innerHTML = `<label for="${id}" id="label-${p.name}">${i + 1}. ${p.label} (${p.unit})</label>` +
+      `<input type="range" min="${p.min}" max="${p.max}" step="${p.step}" aria-labelledby="label-${p.name}">` +
       `<input type="number" id="${id}" step="any" inputmode="decimal" name="${p.name}">`;
     form.appendChild(row);
     const [slider, box] = row.querySelectorAll('input');
-    slider.addEventListener('input', () => { box.value = slider.value; });
-    slider.addEventListener('change', () => change(p, slider.value));
+    const entry = { slider, box, resting: null, byKeys: false };
+    const apply = () => {
+      if (entry.resting === null) return;
+      clearTimeout(entry.resting);
+      entry.resting = null;
+      change(p, slider.value);
+    };
+    slider.addEventListener('input', () => {
+      box.value = slider.value;
+      slider.setAttribute('aria-valuetext', VALUE_TEXTS[p.name](slider.value));
+    });
+    slider.addEventListener('keydown', (e) => {
+      entry.byKeys = true;
+      if (e.key === 'Enter') apply();
+    });
+    slider.addEventListener('pointerdown', () => { entry.byKeys = false; });
+    slider.addEventListener('change', () => {
+      if (!entry.byKeys) {
+        change(p, slider.value);
+        return;
+      }
+      clearTimeout(entry.resting);
+      entry.resting = setTimeout(apply, KEYS_REST_MS);
+    });
+    slider.addEventListener('blur', apply);
     box.addEventListener('change', () => change(p, box.value));
-    return { slider, box };
+    return entry;
   });
   form.addEventListener('submit', (e) => e.preventDefault());
   let lastShown = null;
   function showValues(values) {
     lastShown = values;
     values.forEach((v, i) => {
+      // (a slider whose keys have not yet rested keeps the value they gave it)
+      if (rows[i].resting !== null) return;
       const text = String(Number(v.toPrecision(6)));
       rows[i].box.value = text;
       rows[i].slider.value = text;
+      rows[i].slider.setAttribute('aria-valuetext', VALUE_TEXTS[PARAMETERS[i].name](rows[i].slider.value));
     });
   }
   // A value from the controls: refused with a sentence when the model cannot compute it, else
@@ -278,16 +328,19 @@
   for (let d = 0; d <= 9; ++d) KEYS.push([String(d), 'Digit' + d, String(d)]);
   KEYS.push(['.', 'Period', '.'], ['-', 'Minus', '-'], ['x', 'KeyX', 'x'],
     ['Backspace', 'Backspace', 'Backspace'], ['Esc', 'Escape', 'Escape'], ['Enter', 'Enter', 'Enter']);
+  // Names for a screen reader, which may say nothing for a lone "." or "-".
+  const SPOKEN = { '.': 'Point', '-': 'Minus' };
   for (const [label, code, key] of KEYS) {
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = label;
     button.dataset.code = code;
-    button.addEventListener('click', () => { press(code, key); canvas.focus(); });
+    if (SPOKEN[label]) button.setAttribute('aria-label', SPOKEN[label]);
+    button.addEventListener('click', () => { press(code, key); screenTakesKeyboard(); });
     document.getElementById('keys').appendChild(button);
   }
-  document.getElementById('pause').addEventListener('click', () => { press('Pause', 'Pause'); canvas.focus(); });
-  document.getElementById('picture').addEventListener('click', () => { press('F5', 'F5', 1); canvas.focus(); });
+  document.getElementById('pause').addEventListener('click', () => { press('Pause', 'Pause'); screenTakesKeyboard(); });
+  document.getElementById('picture').addEventListener('click', () => { press('F5', 'F5', 1); screenTakesKeyboard(); });
   // The link of this system: the address with the values that make it.
   document.getElementById('copy-link').addEventListener('click', () => {
     const query = new URLSearchParams();
@@ -297,7 +350,7 @@
     history.replaceState(null, '', location.pathname + (text ? '?' + text : ''));
     if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
     statusLine.textContent = 'The link is in the address';
-    canvas.focus();
+    screenTakesKeyboard();
   });
 
   function Run() {
@@ -331,7 +384,7 @@
     wakers.forEach((w) => w());
   };
   Run.prototype.finish = function (status, title, line, sentence) {
-    if (this.over) return;
+    if (this.over || this.left) return;
     this.over = true;
     if (this.openedAt !== undefined) this.runMilliseconds = performance.now() - this.openedAt;
     statusLine.textContent = title;
@@ -344,7 +397,27 @@
     this.wake();
     this.resolveEnded(status);
   };
+  // A run the page has left for a new one (a changed value, a preset) stops at its next wait,
+  // which never ends, and shows and says nothing more: two programs at once would both draw
+  // on the screen.
+  Run.prototype.leave = function () {
+    this.left = true;
+    this.wakers = [];
+  };
+  const WAITS = new Set(['waitFrame', 'sleep', 'waitEvent']);
   Run.prototype.host = function () {
+    const self = this;
+    const host = this.hostCalls();
+    for (const [name, call] of Object.entries(host)) {
+      if (typeof call !== 'function') continue;
+      host[name] = function (...args) {
+        if (self.left) return WAITS.has(name) ? new Promise(() => {}) : undefined;
+        return call.apply(this, args);
+      };
+    }
+    return host;
+  };
+  Run.prototype.hostCalls = function () {
     const self = this;
     return {
       // The address parameters, names and values in turn, which the program reads itself.
@@ -415,6 +488,7 @@
       waitFrame(due, early) {
         return new Promise((resolve) => {
           const tick = () => {
+            if (self.left) return;
             if (self.over || performance.now() >= due - early) resolve();
             else requestAnimationFrame(tick);
           };
@@ -454,6 +528,9 @@
 
   canvas.addEventListener('keydown', (e) => {
     if (!run || run.over) return;
+    // Tab is a key of the program; Shift+Tab (which would type Tab too) leaves the screen for
+    // the controls before it, as it leaves any other part of the page.
+    if (e.key === 'Tab' && e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey) return;
     e.preventDefault();
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
     run.events.push({
@@ -476,6 +553,7 @@
     endPanel.hidden = true;
     refused.textContent = '';
     statusLine.textContent = 'Loading…';
+    if (run) run.leave();
     const current = new Run();
     current.parameters = parameters;
     for (let i = 0; i + 1 < parameters.length; i += 2) {
@@ -486,23 +564,29 @@
     run = current;
     torvel.ended = current.ended;
     // The canvas takes the keyboard at once: keys typed while the program loads wait for it.
-    canvas.focus();
+    screenTakesKeyboard();
     const loadStart = performance.now();
+    // A browser loads no WebAssembly beside a page opened from file://: there the page in one
+    // file, torvel.html, is the one to open.
+    const notLoaded = (error) => current.finish(1, 'TORVEL could not be loaded', String(error),
+      location.protocol === 'file:' && !TorvelAssets.inside
+        ? 'Opened from a disk, this page cannot load the program beside it: open torvel.html ' +
+          'in the same folder instead (the page in one file), or serve the folder over http(s).'
+        : 'The page needs a browser with WebAssembly, served over http(s).');
     createTorvel({
       torvelHost: current.host(),
       locateFile: (name) => TorvelAssets.url(name),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      onAbort: (what) => current.finish(1, 'TORVEL stopped unexpectedly', String(what), ''),
+      onAbort: (what) => (current.module ? current.finish(1, 'TORVEL stopped unexpectedly', String(what), '')
+        : notLoaded(what)),
     }).then((module) => {
+      if (current.left) return;
       current.module = module;
       torvel.loadMilliseconds = performance.now() - loadStart;
-      canvas.focus();
+      screenTakesKeyboard();
       module.callMain([]);
-    }, (error) => {
-      current.finish(1, 'TORVEL could not be loaded', String(error),
-        'The page needs a browser with WebAssembly, served over http(s).');
-    });
+    }, notLoaded);
   }
 
   // The program afresh with the address's other parameters and these start values.
