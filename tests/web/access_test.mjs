@@ -229,13 +229,13 @@ export async function run({ browser, base, work }) {
     const { page, problems } = await open(browser, base, '?speed=0');
     const KEYBOARD = [
       { name: 'a preset by Enter', at: () => page.focus('#presets button:nth-child(3)'), keys: ['Enter'],
-        settings: ['radius1=0.15', 'radius2=0.1', 'inclination=76'] },
+        settings: ['radius2=0.1', 'radius1=0.15', 'inclination=76'] },
       { name: 'a preset by Space', at: () => page.focus('#presets button:nth-child(2)'), keys: ['Space'],
-        settings: ['inclination=90', 'radius1=0.2', 'radius2=0.2', 'luminosity1=0.5', 'mass-ratio=1'] },
+        settings: ['inclination=90', 'radius2=0.2', 'radius1=0.2', 'luminosity1=0.5', 'mass-ratio=1'] },
       { name: 'a number box by typing and Enter', at: async () => {
         await page.focus('#value-periapsis');
         await page.$eval('#value-periapsis', (e) => e.select());
-      }, keys: ['4', '5', 'Enter'], settings: ['inclination=90', 'radius1=0.2', 'radius2=0.2', 'luminosity1=0.5',
+      }, keys: ['4', '5', 'Enter'], settings: ['inclination=90', 'radius2=0.2', 'radius1=0.2', 'luminosity1=0.5',
         'mass-ratio=1', 'periapsis=45'] },
     ];
     for (const c of KEYBOARD) {

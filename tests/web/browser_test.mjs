@@ -340,9 +340,16 @@ async function main() {
       { name: 'an eccentricity of 1 refused', steps: [['inclination', '80'], ['eccentricity', '1']],
         sets: ['inclination=80'], refused: 'Eccentricity' },
     ];
-    for (const preset of ['Equal twins, edge-on', 'Grazing eclipse', 'Eccentric, unequal eclipses',
-      'Contact system', 'HD 23642 as fitted', 'Defaults']) {
-      CONTROLS.push({ name: `the preset ${preset}`, steps: [['preset', preset]] });
+    // Each preset opens its own system: the controls show its values, no exchange of the stars
+    // on the way having turned them into another.
+    for (const [preset, shown] of [
+      ['Equal twins, edge-on', { inclination: '90', radius1: '0.2', radius2: '0.2', 'mass-ratio': '1', luminosity1: '0.5' }],
+      ['Grazing eclipse', { inclination: '76', radius1: '0.15', radius2: '0.1', 'mass-ratio': '0.3' }],
+      ['Eccentric, unequal eclipses', { eccentricity: '0.4', periapsis: '60', radius1: '0.2', radius2: '0.15' }],
+      ['Contact system', { radius1: '0.55', radius2: '0.45', luminosity1: '0.6' }],
+      ['HD 23642 as fitted', { inclination: '79.3005', radius1: '0.167241', radius2: '0.0940482', luminosity1: '0.706219' }],
+      ['Defaults', { inclination: '75', radius1: '0.4', radius2: '0.3', 'mass-ratio': '0.3' }]]) {
+      CONTROLS.push({ name: `the preset ${preset}`, steps: [['preset', preset]], shown });
     }
     for (const c of CONTROLS) {
       const { page, problems } = await open(browser, base, '?speed=0');
