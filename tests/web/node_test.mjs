@@ -188,6 +188,35 @@ export async function run({ work }) {
     }
   }
 
+  // A trace whose reader goes away: natively SIGPIPE comes with the failed write and ends the
+  // run with its status (Node ignores SIGPIPE, and the program notes it itself), unless it was
+  // ignored at the start, when the failed write gives status 1.
+  const READER_GONE = [
+    { name: 'SIGPIPE caught', wrapper: [], status: 141 },
+    { name: "trap '' PIPE", wrapper: ['bash', '-c', 'trap "" PIPE; exec "$@"', 'bash'], status: 1 },
+  ];
+  for (const c of READER_GONE) {
+    const results = {};
+    for (const [label, program] of [['native', [native]], ['Node', [launcher]]]) {
+      const folder = fs.mkdtempSync(path.join(work, 'node-reader-gone-'));
+      const fifo = path.join(folder, 'fifo');
+      spawnSync('mkfifo', [fifo]);
+      // The script ends: with SIGPIPE ignored the run goes on to its end after the failed write.
+      const { ended } = start([...c.wrapper, ...program, '--headless', '--speed', '0', '--keys',
+        '{enter}{wait 100000}', '--trace', 'fifo'], { cwd: folder });
+      // Reads a little, then goes away.
+      const reader = await fs.promises.open(fifo, 'r');
+      await reader.read(Buffer.alloc(100), 0, 100);
+      await reader.close();
+      results[label] = await ended();
+    }
+    const [nat, web] = [results.native, results.Node];
+    check(!nat.hung && !web.hung && nat.code === c.status && web.code === nat.code &&
+      web.stderr === nat.stderr && nat.stderr.includes('Broken pipe'),
+    `Node command, a trace whose reader goes away, ${c.name}: Node status ${web.code} ` +
+      `${JSON.stringify(web.stderr)}, native ${nat.code} ${JSON.stringify(nat.stderr)}`);
+  }
+
   // Signals ignored at the start, through the launcher: the ignored one survives, then
   // SIGTERM ends the run through its clean ending. The run is the wrapper's child when it is
   // a background job of the wrapper.
