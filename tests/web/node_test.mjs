@@ -7,6 +7,8 @@
 //   that do not (curve, fit) end by the signal itself, the fit's CSV as the native one leaves
 //   it (published when written before the pipe filled, the old file when the signal came while
 //   the fit computed) and no temporary either;
+// - a trace whose reader goes away ends the run with SIGPIPE's status, or status 1 when
+//   SIGPIPE was ignored at the start;
 // - a signal ignored when the command started (nohup, trap '' in a wrapper, SIGINT in a
 //   script's background job) stays ignored when run through the launcher torvel-curve, while
 //   SIGTERM still ends the run through its clean ending.

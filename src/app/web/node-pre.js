@@ -109,7 +109,6 @@ if (torvelThreads.isMainThread) {
   var torvelData = torvelThreads.workerData;
   var torvelShared = new Int32Array(torvelData.shared);
   var torvelNames = new Uint8Array(torvelData.names);
-  Module.torvelSignal = torvelShared;
   var torvelErrno = function (e) {
     return -((e && e.code && ERRNO_CODES[e.code]) || ERRNO_CODES.EIO);
   };
