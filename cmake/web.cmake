@@ -25,7 +25,8 @@ target_link_options(torvel_page PRIVATE ${torvel_web_link_options} -sASYNCIFY
   -sEXPORTED_RUNTIME_METHODS=callMain -sINVOKE_RUN=0)
 set_target_properties(torvel_page PROPERTIES OUTPUT_NAME torvel SUFFIX .js)
 
-# `torvel curve` (and the headless mode) under Node, with the machine's files.
+# `torvel curve` (and the headless mode) under Node, with the machine's files, and its
+# launcher `torvel-curve`, which hands on the signals ignored at the start.
 add_executable(torvel_node src/app/main.cpp)
 target_link_libraries(torvel_node PRIVATE torvel_app torvel_warnings)
 # The program runs in a worker thread; the main thread catches the signals (node-pre.js).
@@ -53,8 +54,10 @@ add_custom_target(torvel_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${torvel_site_sources}
           $<TARGET_FILE:torvel_page> $<TARGET_FILE_DIR:torvel_page>/torvel.wasm
           $<TARGET_FILE:torvel_node> $<TARGET_FILE_DIR:torvel_node>/torvel-curve.wasm
+          ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/torvel-curve
           ${TORVEL_WEB_OUTPUT}
   COMMAND ${TORVEL_NODE} ${torvel_one_file} --site ${TORVEL_WEB_OUTPUT}
           --out ${TORVEL_WEB_OUTPUT}/torvel.html ${torvel_site_inside}
   DEPENDS torvel_page torvel_node ${torvel_site_sources} ${torvel_one_file}
+          ${CMAKE_CURRENT_SOURCE_DIR}/src/app/web/torvel-curve
   COMMENT "Putting the page together in ${TORVEL_WEB_OUTPUT}, and in one file as torvel.html")

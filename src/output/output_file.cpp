@@ -17,6 +17,10 @@
 #include <filesystem>
 #include <random>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "output/quoted.h"
 #include "platform/signals.h"
 
@@ -24,6 +28,58 @@ namespace torvel::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// How often a FIFO's open is tried again while nobody reads it.
+constexpr int kLookAgainMs = 20;
+
+#ifdef __EMSCRIPTEN__
+// Under Node the program runs in a worker thread, and its files through Node's own calls
+// (app/web/node-pre.js): a call that blocks there cannot be left, and the main thread ends the
+// process itself on a signal the program has not noted, removing the temporaries it was told
+// of. The page writes no files and has none of this.
+EM_JS(bool, torvel_js_node, (), { return typeof Module.torvelNode != 'undefined'; });
+EM_JS(int, torvel_js_open_fifo, (const char* path),
+      { return Module.torvelNode.openFifo(UTF8ToString(path)); });
+EM_JS(void, torvel_js_lock_temporaries, (), {
+  if (typeof Module.torvelNode != 'undefined') Module.torvelNode.lock();
+});
+EM_JS(void, torvel_js_unlock_temporaries, (), {
+  if (typeof Module.torvelNode != 'undefined') Module.torvelNode.unlock();
+});
+EM_JS(bool, torvel_js_temporary, (const char* name, bool made), {
+  return typeof Module.torvelNode == 'undefined' ||
+         Module.torvelNode.temporary(UTF8ToString(name), made);
+});
+#endif
+
+// Held while a temporary is made, published or removed: under Node the main thread ends the
+// process only between these, so that a temporary it was not told of is never left, and a file
+// is published whole or not at all. Natively a signal the program has not noted ends it at
+// once, as its default action does, and the unnamed files vanish with it.
+class TemporaryChange {
+ public:
+#ifdef __EMSCRIPTEN__
+  TemporaryChange() {
+    torvel_js_lock_temporaries();
+  }
+  ~TemporaryChange() {
+    torvel_js_unlock_temporaries();
+  }
+#else
+  TemporaryChange() = default;
+#endif
+  TemporaryChange(const TemporaryChange&) = delete;
+  TemporaryChange& operator=(const TemporaryChange&) = delete;
+};
+
+// Tells the main thread under Node that a named temporary exists (`made`) or is gone; false
+// when it cannot keep another name, and the temporary must not be made.
+bool tellTemporary([[maybe_unused]] const std::string& name, [[maybe_unused]] bool made) {
+#ifdef __EMSCRIPTEN__
+  return torvel_js_temporary(name.c_str(), made);
+#else
+  return true;
+#endif
+}
 
 std::atomic<bool> g_forceNamed{false};
 // The standard descriptors that were not open at the start (bit N for descriptor N).
@@ -94,8 +150,12 @@ int descriptorOf(const std::string& path) {
 
 // Waits until `fd` takes data (or has failed, which the write then tells); false when an
 // ending signal arrives first, which ends a write that would block for ever (a pipe nobody
-// reads). Without the signals noted it returns at once and the write blocks as it may.
-bool awaitWritable(int fd) {
+// reads). Without the signals noted it returns at once and the write blocks as it may. Under
+// Node the descriptor does not block: the write itself says EAGAIN and waits (waitForRoom).
+bool awaitWritable([[maybe_unused]] int fd) {
+#ifdef __EMSCRIPTEN__
+  return !endingSignalUnanswered();
+#else
   const int wake = signalWakeDescriptor();
   if (wake < 0) return true;
   for (;;) {
@@ -105,17 +165,50 @@ bool awaitWritable(int fd) {
     if (fds[1].revents != 0) drainSignalWake();
     if (fds[0].revents != 0) return true;
   }
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+// Under Node: a pipe without room said EAGAIN. Sleeps a little, longer after each try in a
+// row (from 50 microseconds up to 20 ms), so a reader that keeps up is not held back and a
+// pipe nobody reads costs nothing; a signal ends the sleep.
+void waitForRoom(int& tries) {
+  constexpr double kShortest = 0.05;
+  constexpr double kLongest = 20;
+  double ms = kShortest;
+  for (int i = 0; i < tries && ms < kLongest; ++i) ms *= 2;
+  ++tries;
+  sleepUntilSignal(ms < kLongest ? ms : kLongest);
+}
+#endif
 
 // Opens a FIFO for writing, which waits for a reader. Once an ending signal has been noted it
 // waits no more (EINTR): the program is ending, and nobody may ever come to read. A reader can
 // come at any time, so the open is tried again whenever the wake descriptor has been quiet
-// for a while.
+// for a while. Under Node it is tried again every little while, and the descriptor stays
+// non-blocking.
+#ifdef __EMSCRIPTEN__
+int openFifo(const std::string& path) {
+  if (!torvel_js_node()) return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  for (;;) {
+    const int fd = torvel_js_open_fifo(path.c_str());
+    if (fd >= 0) return fd;
+    if (-fd != ENXIO) {
+      errno = -fd;
+      return -1;
+    }
+    if (endingSignal() != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    sleepUntilSignal(kLookAgainMs);
+  }
+}
+#else
 int openFifo(const std::string& path) {
   const int wake = signalWakeDescriptor();
   const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
   if (wake < 0) return ::open(path.c_str(), flags);
-  constexpr int kLookAgainMs = 20;
   for (;;) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
     if (fd >= 0) {
@@ -131,6 +224,7 @@ int openFifo(const std::string& path) {
     if (::poll(&quiet, 1, kLookAgainMs) > 0) drainSignalWake();
   }
 }
+#endif
 
 // Follows the symbolic links of a path that names nothing yet to the name the file will take.
 std::optional<std::string> followDanglingLinks(std::string path) {
@@ -171,6 +265,7 @@ std::optional<std::string> probeFolder(const OutputTarget& target) {
     }
   }
   const std::string name = temporaryName(target.target);
+  [[maybe_unused]] const TemporaryChange change;
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     return cannotWrite(target.path, "cannot make a file in the folder " + quotedName(folder) +
@@ -342,10 +437,13 @@ std::optional<std::string> OutputFile::openReplaced() {
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporaryName(target_.target);
+    [[maybe_unused]] const TemporaryChange change;
+    if (!tellTemporary(temporary_, true)) break;
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) return std::nullopt;
-    if (errno != EEXIST) {
-      const int error = errno;
+    const int error = errno;
+    tellTemporary(temporary_, false);
+    if (error != EEXIST) {
       temporary_.clear();
       return cannotWrite(target_.path, reason(error));
     }
@@ -384,6 +482,7 @@ bool OutputFile::sendBuffer() {
     return false;
   }
   std::size_t sent = 0;
+  [[maybe_unused]] int tries = 0;
   while (sent < buffer_.size()) {
     std::size_t n = buffer_.size() - sent;
     if (waited_) {
@@ -402,9 +501,19 @@ bool OutputFile::sendBuffer() {
     const ssize_t done = ::write(fd_, buffer_.data() + sent, n);
     if (done < 0) {
       if (errno == EINTR) continue;
+#ifdef __EMSCRIPTEN__
+      if (errno == EAGAIN && waited_) {
+        waitForRoom(tries);
+        continue;
+      }
+#endif
+      if (errno == EPIPE) noteBrokenPipe();
       error_ = errno;
       return false;
     }
+#ifdef __EMSCRIPTEN__
+    tries = 0;
+#endif
     sent += static_cast<std::size_t>(done);
     written_ += static_cast<std::size_t>(done);
   }
@@ -458,19 +567,30 @@ std::optional<std::string> OutputFile::commit(bool replace) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return failure("", errno);
-  if (replace) {
-    if (::rename(temporary_.c_str(), target_.target.c_str()) != 0) return failure("", errno);
-  } else {
-    // A second name that fails when the name is taken, then the temporary one dropped.
-    for (int attempt = 0; ::link(temporary_.c_str(), target_.target.c_str()) != 0; ++attempt) {
-      const int error = errno;
-      std::string next = error == EEXIST && another_ && attempt < 100 ? another_() : "";
-      if (next.empty()) return failure("", error);
-      target_.path = target_.target = std::move(next);
+  int error = 0;
+  {
+    [[maybe_unused]] const TemporaryChange change;
+    if (replace) {
+      if (::rename(temporary_.c_str(), target_.target.c_str()) != 0) error = errno;
+    } else {
+      // A second name that fails when the name is taken, then the temporary one dropped.
+      for (int attempt = 0; ::link(temporary_.c_str(), target_.target.c_str()) != 0; ++attempt) {
+        const int taken = errno;
+        std::string next = taken == EEXIST && another_ && attempt < 100 ? another_() : "";
+        if (next.empty()) {
+          error = taken;
+          break;
+        }
+        target_.path = target_.target = std::move(next);
+      }
+      if (error == 0) ::unlink(temporary_.c_str());
     }
-    ::unlink(temporary_.c_str());
+    if (error == 0) {
+      tellTemporary(temporary_, false);
+      temporary_.clear();
+    }
   }
-  temporary_.clear();
+  if (error != 0) return failure("", error);
   return std::nullopt;
 }
 
@@ -478,7 +598,11 @@ void OutputFile::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unnamed_ = false;
-  if (!temporary_.empty() && !foreign()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && !foreign()) {
+    [[maybe_unused]] const TemporaryChange change;
+    ::unlink(temporary_.c_str());
+    tellTemporary(temporary_, false);
+  }
   temporary_.clear();
   buffer_.clear();
 }

@@ -18,10 +18,21 @@ namespace torvel::platform {
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// WebAssembly has no signals. Under Node the command's main thread catches them and notes the
-// first in a shared word that this thread reads (app/web/node-pre.js); the page has none.
-EM_JS(int, torvel_js_ending_signal, (), {
-  return typeof Module.torvelSignal != 'undefined' ? Atomics.load(Module.torvelSignal, 0) : 0;
+// WebAssembly has no signals. Under Node the command's main thread catches them and keeps, in
+// words this thread reads (app/web/node-pre.js), the first and how many have arrived; once the
+// program has noted them it leaves the ending to the program. The page has none.
+EM_JS(void, torvel_js_signals_noted, (), {
+  if (typeof Module.torvelNode != 'undefined') Module.torvelNode.noted();
+});
+EM_JS(int, torvel_js_ending_signal, (),
+      { return typeof Module.torvelNode != 'undefined' ? Module.torvelNode.first() : 0; });
+EM_JS(int, torvel_js_signals_arrived, (),
+      { return typeof Module.torvelNode != 'undefined' ? Module.torvelNode.arrived() : 0; });
+EM_JS(void, torvel_js_broken_pipe, (), {
+  if (typeof Module.torvelNode != 'undefined') Module.torvelNode.brokenPipe();
+});
+EM_JS(void, torvel_js_sleep_until_signal, (double milliseconds), {
+  if (typeof Module.torvelNode != 'undefined') Module.torvelNode.sleep(milliseconds);
 });
 #endif
 
@@ -62,6 +73,9 @@ void makeWakePipe() {
 
 void noteEndingSignals() {
   std::call_once(g_installed, [] {
+#ifdef __EMSCRIPTEN__
+    torvel_js_signals_noted();
+#endif
     sem_init(&g_wake, 0, 0);
     makeWakePipe();
     struct sigaction action {};
@@ -80,26 +94,54 @@ void noteEndingSignals() {
   });
 }
 
-int endingSignal() {
 #ifdef __EMSCRIPTEN__
-  if (g_first.load() == 0) {
-    if (const int signal = torvel_js_ending_signal(); signal != 0) {
-      g_arrived.fetch_add(1);
-      g_first.store(signal);
-    }
-  }
-#endif
+namespace {
+
+// The signals that arrived, as the main thread counted them.
+unsigned long arrivedSignals() {
+  return static_cast<unsigned long>(torvel_js_signals_arrived());
+}
+
+}  // namespace
+
+int endingSignal() {
+  if (g_first.load() == 0) g_first.store(torvel_js_ending_signal());
   return g_first.load();
 }
 
+void noteBrokenPipe() {
+  torvel_js_broken_pipe();
+}
+
+void sleepUntilSignal(double milliseconds) {
+  torvel_js_sleep_until_signal(milliseconds);
+}
+#else
+namespace {
+
+unsigned long arrivedSignals() {
+  return g_arrived.load();
+}
+
+}  // namespace
+
+int endingSignal() {
+  return g_first.load();
+}
+
+void noteBrokenPipe() {}
+
+void sleepUntilSignal(double /*milliseconds*/) {}
+#endif
+
 int takeEndingSignal() {
   const int signal = endingSignal();
-  if (signal != 0) g_answered.store(g_arrived.load());
+  if (signal != 0) g_answered.store(arrivedSignals());
   return signal;
 }
 
 bool endingSignalUnanswered() {
-  return g_arrived.load() != g_answered.load();
+  return arrivedSignals() != g_answered.load();
 }
 
 int signalWakeDescriptor() {

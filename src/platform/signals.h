@@ -10,6 +10,11 @@
 // Reads and waits go on after a signal (the handlers restart them), except the waits of the
 // outputs: an output that blocks (a FIFO without a reader, a full pipe) waits on the wake
 // descriptor too, and gives up when a signal has arrived that no backend has taken yet.
+//
+// Under Node (the WebAssembly build) the command's main thread catches the signals and this
+// module reads what it noted (app/web/node-pre.js); a signal ignored at the start is one the
+// command's launcher named. There is no wake descriptor: the outputs there never block, and
+// sleep between their tries through sleepUntilSignal.
 #pragma once
 
 namespace torvel::platform {
@@ -32,6 +37,15 @@ bool endingSignalUnanswered();
 // output; -1 before noteEndingSignals. drainSignalWake() makes it unreadable again.
 int signalWakeDescriptor();
 void drainSignalWake();
+
+// A write that failed with EPIPE: natively SIGPIPE has arrived with it; under Node, which
+// ignores SIGPIPE, this notes it as arrived (once the ending signals are noted, and unless it
+// was ignored at the start).
+void noteBrokenPipe();
+
+// Sleeps up to `milliseconds`, less when an ending signal arrives; under Node only (natively
+// the outputs wait on the wake descriptor).
+void sleepUntilSignal(double milliseconds);
 
 // Blocks until a signal has been noted or releaseSignalWaiter() is called; returns
 // endingSignal(). For a thread that wakes an event loop.
