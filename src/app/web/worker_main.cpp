@@ -48,8 +48,8 @@ int runFold(const std::vector<std::string>& args) {
   std::vector<std::string> settings;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool valued = a == "--period" || a == "--t0" || a == "--columns" ||
-                        a == "--exposure" || a == "--set";
+    const bool valued =
+        a == "--period" || a == "--t0" || a == "--columns" || a == "--exposure" || a == "--set";
     if (valued) {
       if (i + 1 >= args.size()) return usageError(a + " needs a value");
       const std::string& v = args[++i];
@@ -96,9 +96,8 @@ int runFold(const std::vector<std::string>& args) {
   }
   using torvel::observe::formatReal;
   std::string out = "# points " + std::to_string(curve.points.size()) + ", missing " +
-                    std::to_string(curve.missing) + ", flagged " +
-                    std::to_string(curve.flagged) + "\n" +
-                    "time,phase,observed,error,model,residual\n";
+                    std::to_string(curve.missing) + ", flagged " + std::to_string(curve.flagged) +
+                    "\n" + "time,phase,observed,error,model,residual\n";
   const auto* binary = std::get_if<torvel::observe::Binary>(&system);
   std::optional<torvel::observe::LightModel> light;
   if (binary) light.emplace(*binary);
