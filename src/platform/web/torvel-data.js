@@ -14,6 +14,7 @@
   const canvas = $('plot');
   const summary = $('summary');
   const message = $('data-message');
+  const fitStatus = $('fit-status');
   const report = $('fit-report');
   const fitButton = $('fit');
   const inputs = { columns: $('data-columns'), period: $('data-period'), t0: $('data-t0'),
@@ -68,7 +69,7 @@
   const state = {
     settings: [], key: null, curve: null, previous: null, curveText: '', minima: [],
     problem: '', pending: 0, data: null, points: null, pointsText: '', counts: null,
-    fitting: false, fitArgs: null, fitMs: null, fitted: null,
+    fitting: false, fitArgs: null, fitMs: null, fitSteps: null, fitted: null,
   };
   let shownValues = null;
   const magnitude = () => Boolean($('scale-mag') && $('scale-mag').checked);
@@ -253,6 +254,7 @@
   async function useData(data) {
     state.data = data;
     state.fitted = null;
+    fitStatus.textContent = '';
     report.textContent = '';
     report.hidden = true;
     fitButton.disabled = !data;
@@ -311,7 +313,7 @@
     if (!d || state.fitting) return;
     const o = dataOptions();
     if (o.period === '') {
-      message.textContent = `${d.label}: the fit needs the period.`;
+      fitStatus.textContent = `${d.label}: the fit needs the period.`;
       return;
     }
     const args = ['fit', d.name, '--columns', o.columns, '--period', o.period,
@@ -320,16 +322,19 @@
     state.fitArgs = args;
     fitButton.disabled = true;
     fitButton.textContent = 'Fitting…';
-    message.textContent = `Fitting ${d.label}…`;
+    fitStatus.textContent = `Fitting ${d.label}…`;
     const started = performance.now();
+    const steps = window.torvel.steps;
     const r = await fitter().run(args, { [d.name]: d.bytes });
     state.fitMs = performance.now() - started;
+    // The program's steps meanwhile (none known when it was started afresh during the fit).
+    state.fitSteps = window.torvel.steps >= steps ? window.torvel.steps - steps : null;
     state.fitting = false;
     fitButton.textContent = 'Fit';
     fitButton.disabled = !state.data;
     if (d !== state.data) return;
     if (r.failed || r.status !== 0) {
-      message.textContent = `The fit of ${d.label} could not be made: ${failure(r)}`;
+      fitStatus.textContent = `The fit of ${d.label} could not be made: ${failure(r)}`;
       return;
     }
     report.textContent = r.stdout;
@@ -338,7 +343,7 @@
     const sets = [...r.stdout.matchAll(/--set (\S+)/g)].map((m) => m[1]);
     const t0 = /^\s*t0\s+(\S+)/m.exec(r.stdout);
     if (t0) inputs.t0.value = t0[1];
-    message.textContent = `${d.label} fitted in ${(state.fitMs / 1000).toFixed(1)} s; the controls show the result` +
+    fitStatus.textContent = `${d.label} fitted in ${(state.fitMs / 1000).toFixed(1)} s; the controls show the result` +
       (t0 ? ', the epoch the fitted primary minimum.' : '.');
     // The program afresh with the fitted values, as the controls start it.
     if (sets.length) window.TorvelPage.startWith(sets);
@@ -392,7 +397,7 @@
   window.TorvelData = {
     link,
     state: () => ({ settings: state.settings.slice(), pending: state.pending, fitting: state.fitting,
-      fitArgs: state.fitArgs, fitMs: state.fitMs, fitted: state.fitted, curveText: state.curveText,
+      fitArgs: state.fitArgs, fitMs: state.fitMs, fitSteps: state.fitSteps, fitted: state.fitted, curveText: state.curveText,
       pointsText: state.pointsText, previous: Boolean(state.previous), minima: state.minima,
       problem: state.problem, data: state.data && state.data.name }),
   };
