@@ -50,16 +50,26 @@ const nativeRun = (args, cwd) => {
   const r = spawnSync(native, args, { encoding: 'utf8', cwd });
   return { ...r, ms: Number(process.hrtime.bigint() - started) / 1e6 };
 };
-// Until the fit ends; the steps the program made while it ran.
+// Until the fit ends. The page's thread is sampled meanwhile: the longest it was held, and the
+// program's steps seen (a fit on the page's thread would hold it, and the steps it owes would
+// only follow afterwards, all at once).
 async function fitFromPage(page) {
-  const before = await page.evaluate(() => window.torvel.steps);
+  await page.evaluate(() => {
+    window.torvelSamples = [];
+    window.torvelSampler = setInterval(() => {
+      if (window.TorvelData.state().fitting) window.torvelSamples.push([performance.now(), window.torvel.steps]);
+    }, 40);
+  });
   await page.click('#fit');
-  await page.waitForFunction(() => window.TorvelData.state().fitting, { polling: 5 });
   await page.waitForFunction(() => !window.TorvelData.state().fitting, { polling: 20, timeout: 120000 });
-  // The steps of the run the fit started in: the result starts the program afresh.
-  const during = await page.evaluate(() => window.TorvelData.state().fitSteps);
-  const s = await dataState(page);
-  return { ...s, stepsDuring: during, before };
+  const samples = await page.evaluate(() => {
+    clearInterval(window.torvelSampler);
+    return window.torvelSamples;
+  });
+  let held = 0;
+  for (let i = 1; i < samples.length; ++i) held = Math.max(held, samples[i][0] - samples[i - 1][0]);
+  const stepped = samples.length ? samples[samples.length - 1][1] - samples[0][1] : 0;
+  return { ...(await dataState(page)), held, stepped, samples: samples.length };
 }
 // The settings in the report's last line.
 const setLine = (report) => [...report.matchAll(/--set (\S+)/g)].map((m) => m[1]);
@@ -145,7 +155,9 @@ export async function run({ browser, base, work }) {
     check(JSON.stringify(fit.fitArgs) === JSON.stringify(expectedArgs) && nat.status === 0 &&
       report === nat.stdout && fit.fitted === nat.stdout && problems.length === 0,
     `fit of HD 23642 from the page: the report equals native torvel ${expectedArgs.join(' ')} (${nat.stdout.length} bytes)`);
-    check(fit.stepsDuring >= 10, `the program kept stepping while the fit ran: ${fit.stepsDuring} steps in ${Math.round(fit.fitMs)} ms`);
+    check(fit.samples >= 5 && fit.stepped >= 10 && fit.held < 500,
+      `the program kept stepping while the fit ran: ${fit.stepped} steps in ${Math.round(fit.fitMs)} ms, ` +
+      `the page's thread held at most ${Math.round(fit.held)} ms`);
     check(JSON.stringify(settings) === JSON.stringify(setLine(nat.stdout)) && /^\s*t0\s+(\S+)/m.exec(nat.stdout)[1] === t0,
       `after the fit the program runs the fitted values ${settings.join(' ')}, the epoch the fitted one (${t0})`);
 

@@ -69,7 +69,7 @@
   const state = {
     settings: [], key: null, curve: null, previous: null, curveText: '', minima: [],
     problem: '', pending: 0, data: null, points: null, pointsText: '', counts: null,
-    fitting: false, fitArgs: null, fitMs: null, fitSteps: null, fitted: null,
+    fitting: false, fitArgs: null, fitMs: null, fitted: null,
   };
   let shownValues = null;
   const magnitude = () => Boolean($('scale-mag') && $('scale-mag').checked);
@@ -324,11 +324,8 @@
     fitButton.textContent = 'Fitting…';
     fitStatus.textContent = `Fitting ${d.label}…`;
     const started = performance.now();
-    const steps = window.torvel.steps;
     const r = await fitter().run(args, { [d.name]: d.bytes });
     state.fitMs = performance.now() - started;
-    // The program's steps meanwhile (none known when it was started afresh during the fit).
-    state.fitSteps = window.torvel.steps >= steps ? window.torvel.steps - steps : null;
     state.fitting = false;
     fitButton.textContent = 'Fit';
     fitButton.disabled = !state.data;
@@ -397,7 +394,7 @@
   window.TorvelData = {
     link,
     state: () => ({ settings: state.settings.slice(), pending: state.pending, fitting: state.fitting,
-      fitArgs: state.fitArgs, fitMs: state.fitMs, fitSteps: state.fitSteps, fitted: state.fitted, curveText: state.curveText,
+      fitArgs: state.fitArgs, fitMs: state.fitMs, fitted: state.fitted, curveText: state.curveText,
       pointsText: state.pointsText, previous: Boolean(state.previous), minima: state.minima,
       problem: state.problem, data: state.data && state.data.name }),
   };
