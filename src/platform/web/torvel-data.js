@@ -8,6 +8,7 @@
 'use strict';
 (function () {
   const SAMPLES = 2000;  // phases of the model curve, k / SAMPLES
+  const MAX_FILE_BYTES = 200e6;
   const SHIPPED = { key: 'hd23642', name: 'hd23642-k2.txt', label: 'HD 23642 (K2)',
     columns: 'time,mag,error,flag', period: '2.4611357', t0: '7119.52217', exposure: '1766' };
   const $ = (id) => document.getElementById(id);
@@ -62,8 +63,11 @@
   const quick = () => (quickWorker = quickWorker || new Computer());
   const fitter = () => (fitWorker = fitWorker || new Computer());
   // What went wrong in a command, as it said it.
+  // The options are the page's fields.
+  const FIELDS = { '--period': 'Period', '--t0': 'Epoch', '--exposure': 'Exposure', '--columns': 'Columns' };
   const failure = (r) => (r.failed ? 'The computation could not run: ' + r.failed
-    : r.stderr.trim().replace(/^torvel: /, '') || `the command ended with status ${r.status}`);
+    : r.stderr.trim().replace(/^torvel: /, '').replace(/^--(period|t0|exposure|columns)\b/, (o) => FIELDS[o]) ||
+      `the command ended with status ${r.status}`);
 
   // ---- state
   const state = {
@@ -286,7 +290,14 @@
   $('data-file').addEventListener('change', async (e) => {
     const file = e.target.files && e.target.files[0];
     if (!file) return;
-    // Read here, in the page: the file goes nowhere but the worker's memory.
+    // Read here, in the page: the file goes nowhere but the worker's memory, which holds a
+    // few copies of it; the command line reads larger files line by line.
+    if (file.size > MAX_FILE_BYTES) {
+      message.textContent = `${file.name} cannot be used: it has ${(file.size / 1e6).toFixed(0)} MB, and the page ` +
+        `takes light curves of up to ${MAX_FILE_BYTES / 1e6} MB (torvel fit reads any size).`;
+      useData(null);
+      return;
+    }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
