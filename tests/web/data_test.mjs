@@ -127,13 +127,24 @@ export async function run({ browser, base, work }) {
         `${first ? '' : `; the curve before kept (${state.previous})`}`);
       first = false;
     }
-    // Flux or magnitudes: the plot is drawn again in the other unit.
-    const picture = () => page.$eval('#plot', (c) => c.toDataURL());
+    // Flux or magnitudes: the plot is drawn again in the other unit, the curve in its colour.
+    const picture = () => page.$eval('#plot', (c) => {
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let curve = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 85) curve += 1;
+      return { url: c.toDataURL(), curve };
+    });
+    await page.evaluate(() => [...document.querySelectorAll('#presets button')]
+      .find((b) => b.textContent === 'Eccentric, unequal eclipses').click());
+    await plotted(page);
     const inFlux = await picture();
     await page.click('#scale-mag');
     const inMag = await picture();
     await page.click('#scale-flux');
-    check(inFlux !== inMag && (await picture()) === inFlux, 'plot: the switch to magnitudes draws it again, and back');
+    const back = await picture();
+    check(inFlux.url !== inMag.url && back.url === inFlux.url && inFlux.curve > 200 && inMag.curve > 200 &&
+      problems.length === 0,
+    `plot: the switch to magnitudes draws it again (${inMag.curve} pixels of the curve, ${inFlux.curve} in flux), and back`);
     await page.close();
   }
 

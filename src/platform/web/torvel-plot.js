@@ -49,7 +49,7 @@
   }
 
   // Draws `what` on `canvas`: { curve, previous, points, magnitude, minima, message }, where
-  // a curve is { phase, flux, mag } arrays, points { phase, flux, residual } and minima
+  // a curve is { phase, flux, deltaMag } arrays, points { phase, flux, residual } and minima
   // [{ name, phase, depth, depthMag }].
   function draw(canvas, what) {
     const ratio = window.devicePixelRatio || 1;
@@ -65,7 +65,7 @@
     g.fillRect(0, 0, cssW, cssH);
     g.font = '12px system-ui, sans-serif';
     const mag = Boolean(what.magnitude);
-    const yOf = (c, i) => (mag ? c.mag[i] : c.flux[i]);
+    const yOf = (c, i) => (mag ? c.deltaMag[i] : c.flux[i]);
     const points = what.points;
     const left = 62;
     const right = Math.max(left + 40, cssW - 12);
