@@ -119,6 +119,7 @@ export async function run({ browser, base, work }) {
       const summary = await textOf(page, 'summary');
       const shownDepths = [...summary.matchAll(/depth (\S+) in flux/g)].map((m) => m[1]).sort();
       const state = await dataState(page);
+      figures.modelMs = Math.round(state.modelMs * 10) / 10;
       check(nat.status === 0 && csv.text === nat.stdout && csv.name === 'torvel-model.csv' &&
         JSON.stringify(depths) === JSON.stringify(shownDepths) && (first || state.previous) &&
         problems.length === 0 && (least.length > 0 || summary.includes('do not eclipse')),

@@ -189,6 +189,7 @@
     state.pending += 1;
     const r = await quick().run(['model', ...settings.flatMap((s) => ['--set', s]), '--samples', String(SAMPLES)]);
     state.pending -= 1;
+    state.modelMs = r.ms;
     if (seq !== modelSeq) return;
     if (r.failed || r.status !== 0) {
       if (state.curve) state.previous = state.curve;
@@ -405,7 +406,7 @@
   window.TorvelData = {
     link,
     state: () => ({ settings: state.settings.slice(), pending: state.pending, fitting: state.fitting,
-      fitArgs: state.fitArgs, fitMs: state.fitMs, fitted: state.fitted, curveText: state.curveText,
+      fitArgs: state.fitArgs, fitMs: state.fitMs, modelMs: state.modelMs, fitted: state.fitted, curveText: state.curveText,
       pointsText: state.pointsText, previous: Boolean(state.previous), minima: state.minima,
       problem: state.problem, data: state.data && state.data.name }),
   };

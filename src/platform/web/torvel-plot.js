@@ -73,6 +73,9 @@
     const bottom = cssH - 36;
     const split = points ? top + (bottom - top) * 0.72 : bottom;
     const mainBottom = points ? split - 14 : bottom;
+    // A band at the top for the minima's lines, above the light out of eclipse.
+    const minima = what.minima || [];
+    const curveTop = top + (minima.length ? 6 + 15 * minima.length : 0);
 
     // The range of the main panel: the curves and the points.
     const values = [];
@@ -83,14 +86,14 @@
     let [lo, hi] = range(values, 0.06);
     // Magnitudes grow downwards, as observers draw them: fainter is lower.
     const x = (phase) => left + (shift(phase) - FROM) * (right - left);
-    const y = (v) => (mag ? top + (v - lo) / (hi - lo) * (mainBottom - top)
-      : mainBottom - (v - lo) / (hi - lo) * (mainBottom - top));
+    const y = (v) => (mag ? curveTop + (v - lo) / (hi - lo) * (mainBottom - curveTop)
+      : mainBottom - (v - lo) / (hi - lo) * (mainBottom - curveTop));
 
     g.strokeStyle = AXES;
     g.fillStyle = TEXT;
     g.lineWidth = 1;
     g.strokeRect(left + 0.5, top + 0.5, right - left, mainBottom - top);
-    const yt = ticks(lo, hi, Math.max(2, Math.floor((mainBottom - top) / 40)));
+    const yt = ticks(lo, hi, Math.max(2, Math.floor((mainBottom - curveTop) / 40)));
     g.textAlign = 'right';
     g.textBaseline = 'middle';
     for (const v of yt.values) {
@@ -157,21 +160,24 @@
     if (what.curve) line(what.curve, CURRENT, 1.5);
     g.restore();
 
-    // The minima, written beside them.
+    // The minima: a line each in the band at the top, beside a dashed line at the minimum,
+    // kept inside the plot.
     g.fillStyle = TEXT;
     g.textBaseline = 'top';
-    (what.minima || []).forEach((m, k) => {
+    minima.forEach((m, k) => {
       const px = x(m.phase);
-      g.textAlign = px > (left + right) / 2 ? 'right' : 'left';
-      const tx = px + (g.textAlign === 'left' ? 8 : -8);
-      // Each label a row lower than the one before, so that they never overlap.
-      const ty = top + 4 + k * 34;
-      g.fillText(`${m.name} minimum, phase ${m.phase.toFixed(4)}`, tx, ty);
-      g.fillText(`depth ${m.depth.toPrecision(4)} in flux, ${m.depthMag.toPrecision(4)} mag`, tx, ty + 15);
+      const text = `${m.name}: phase ${m.phase.toFixed(4)}, depth ${m.depth.toPrecision(4)} ` +
+        `(${m.depthMag.toPrecision(4)} mag)`;
+      const width = g.measureText(text).width;
+      let tx = px + 6;
+      if (tx + width > right - 4) tx = px - 6 - width;
+      tx = Math.max(left + 4, Math.min(tx, right - 4 - width));
+      g.textAlign = 'left';
+      g.fillText(text, tx, top + 4 + k * 15);
       g.strokeStyle = 'rgba(221, 221, 221, 0.35)';
       g.setLineDash([3, 3]);
       g.beginPath();
-      g.moveTo(Math.round(px) + 0.5, top);
+      g.moveTo(Math.round(px) + 0.5, top + 4 + (k + 1) * 15);
       g.lineTo(Math.round(px) + 0.5, mainBottom);
       g.stroke();
       g.setLineDash([]);
