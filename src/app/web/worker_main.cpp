@@ -11,6 +11,7 @@
 // the point (the mean over the exposure, as `torvel simulate` samples it) and the residual the
 // observed less the model. Where the system cannot be modelled the last two fields are empty.
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,7 +126,15 @@ int runFold(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "fold") {
-    return runFold(std::vector<std::string>(argv + 2, argv + argc));
+    // Nothing but a lack of memory throws here; it is said, as the command line's own are.
+    try {
+      return runFold(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::exception& e) {
+      std::fputs("torvel: fold: ", stderr);
+      std::fputs(e.what(), stderr);
+      std::fputs("\n", stderr);
+      return 1;
+    }
   }
   return torvel::runTorvel(argc, argv);
 }
