@@ -85,6 +85,9 @@ export async function run({ browser, base, work }) {
       { name: 'a value in a box after it', steps: [['inclination', '84.5']] },
       { name: 'a total eclipse', steps: [['preset', 'Total and annular']] },
       { name: 'no eclipse', steps: [['inclination', '20']] },
+      // The discs overlap all round the orbit: the minima lie either side of the quadratures.
+      { name: 'discs always overlapping', steps: [['preset', 'Defaults'], ['inclination', '90'], ['radius1', '0.6'],
+        ['radius2', '0.5']], overlapping: true },
     ];
     let first = true;
     for (const c of SYSTEMS) {
@@ -114,6 +117,11 @@ export async function run({ browser, base, work }) {
           least.push(runLeast);
           runLeast = null;
         }
+      }
+      if (c.overlapping) {
+        const phases = nat.stdout.trim().split('\n').slice(1).map((r) => Number(r.split(',')[0]));
+        const near = (from, to) => Math.min(...flux.filter((f, i) => phases[i] >= from && phases[i] < to));
+        least.push(Math.min(near(0, 0.25), near(0.75, 1)), near(0.25, 0.75));
       }
       const depths = least.map((f) => (1 - f).toFixed(4)).sort();
       const summary = await textOf(page, 'summary');

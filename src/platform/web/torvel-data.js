@@ -90,41 +90,43 @@
     return out;
   }
 
-  // The eclipses of the model curve: its runs of samples below the light out of eclipse, each
-  // with its least flux, the middle of the samples at that least flux (a total eclipse's flat
-  // bottom included) and the depth. Phases are good to 1 / SAMPLES.
+  // The eclipses of the model curve: its stretches of samples below the light out of eclipse,
+  // split also at a peak between two (where the discs overlap all round the orbit), each with
+  // its least flux, the middle of the samples at that least flux (a total eclipse's flat bottom
+  // included) and the depth. Phases are good to 1 / SAMPLES, given from -0.25 to 0.75.
   function eclipses(curve) {
     const f = curve.flux;
     const n = f.length;
     const below = (i) => f[i] < 1 - 1e-12;
-    const start = f.findIndex((v, i) => !below(i));
+    const at = (k) => f[((k % n) + n) % n];
+    const boundary = (k) => !below(k % n) || (at(k) > at(k - 1) && at(k) >= at(k + 1));
+    let start = -1;
+    for (let k = 0; k < n && start < 0; ++k) if (boundary(k)) start = k;
     if (start < 0) return [];
     const runs = [];
     let run = null;
-    for (let k = 1; k <= n; ++k) {
-      const i = (start + k) % n;
-      if (below(i)) (run = run || []).push(start + k);
+    for (let k = start + 1; k <= start + n; ++k) {
+      if (!boundary(k)) (run = run || []).push(k);
       else if (run) {
         runs.push(run);
         run = null;
       }
     }
-    const found = runs.map((ks) => {
+    const found = runs.filter((ks) => ks.some((k) => below(k % n))).map((ks) => {
       let least = Infinity;
-      for (const k of ks) least = Math.min(least, f[k % n]);
-      const at = ks.filter((k) => f[k % n] <= least + 1e-12);
-      const middle = (at[0] + at[at.length - 1]) / 2;
+      for (const k of ks) least = Math.min(least, at(k));
+      const lowest = ks.filter((k) => at(k) <= least + 1e-12);
+      const middle = (lowest[0] + lowest[lowest.length - 1]) / 2;
       const phase = (middle % n) / n;
-      const index = at[Math.floor(at.length / 2)] % n;
-      return { phase, depth: 1 - least, depthMag: curve.deltaMag[index], hasZero: ks.some((k) => k % n === 0) };
+      const index = lowest[Math.floor(lowest.length / 2)] % n;
+      return { phase: phase >= 0.75 ? phase - 1 : phase, depth: 1 - least, depthMag: curve.deltaMag[index],
+        hasZero: ks.some((k) => k % n === 0) };
     });
     found.sort((a, b) => (b.hasZero - a.hasZero) || (b.depth - a.depth));
-    const named = found.slice(0, 2).map((m, i) => ({ ...m, name: i === 0 ? 'Primary' : 'Secondary' }));
-    return named;
+    return found.slice(0, 2).map((m, i) => ({ ...m, name: i === 0 ? 'Primary' : 'Secondary' }));
   }
 
   const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : 'none');
-  const phaseText = (p) => (p >= 0.75 ? p - 1 : p).toFixed(4);
 
   function render() {
     const busy = state.pending > 0 ? ' (computing…)' : '';
@@ -158,7 +160,7 @@
     } else if (state.curve) {
       if (state.minima.length === 0) parts.push('The stars do not eclipse each other at this inclination.');
       for (const m of state.minima) {
-        parts.push(`${m.name} minimum at phase ${phaseText(m.phase)}, depth ${fixed(m.depth, 4)} in flux ` +
+        parts.push(`${m.name} minimum at phase ${m.phase.toFixed(4)}, depth ${fixed(m.depth, 4)} in flux ` +
           `(${fixed(m.depthMag, 4)} magnitudes).`);
       }
       if (state.minima.length === 1) parts.push('There is no secondary eclipse.');
