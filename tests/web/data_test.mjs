@@ -8,10 +8,12 @@
 // - files that cannot be read give the reader's own message on the page, for folding and for
 //   the fit; a data= the page does not know is said;
 // - a copied link carries the shipped data's choice and ephemeris, and opens the same points;
+// - the one-file page opened from a disk plots and fits as the served page does;
 // - the plot lies below the screen, whose canvas keeps its place.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { check, native, open, site, typeScript } from './support.mjs';
 
 // Catches the page's downloads (an <a download> clicked) instead of saving them.
@@ -282,6 +284,26 @@ export async function run({ browser, base, work }) {
     check(said.includes('data=kepler-16') && said.includes('hd23642') && !over,
       `an unknown data= is said ("${said}"), and the program runs`);
     await unknown.page.close();
+  }
+
+  // ---- the page in one file, opened from a disk: the worker gets its module from the page
+  {
+    const folder = path.join(work, 'one file');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.copyFileSync(path.join(site, 'torvel.html'), path.join(folder, 'torvel.html'));
+    const { page, problems } = await open(browser, pathToFileURL(path.join(folder, 'torvel.html')).href, '?data=hd23642');
+    await page.waitForFunction(() => window.TorvelData.state().pointsText !== '' &&
+      window.TorvelData.state().curveText !== '', { timeout: 60000 });
+    const curve = (await dataState(page)).curveText;
+    const fit = await fitFromPage(page);
+    const report = await textOf(page, 'fit-report');
+    const args = ['--columns', 'time,mag,error,flag', '--period', '2.4611357', '--t0', '7119.52217', '--exposure', '1766'];
+    const nat = nativeRun(['fit', path.join(site, 'hd23642-k2.txt'), ...args]);
+    check(curve === nativeRun(['model', '--samples', '2000']).stdout && report === nat.stdout && fit.fitted === nat.stdout &&
+      problems.length === 0,
+    `file:// torvel.html: the plot is torvel model's and the fit of HD 23642 torvel fit's (${report.length} characters)` +
+      (problems.length ? ` - ${problems.join('; ')}` : ''));
+    await page.close();
   }
 
   // ---- the plot below the screen, at a desk and on a phone

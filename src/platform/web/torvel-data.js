@@ -32,8 +32,11 @@
       this.broken = String(e.message || e);
       return;
     }
-    this.worker.postMessage({ jsUrl: TorvelAssets.url('torvel-worker.js'),
-      wasmUrl: TorvelAssets.url('torvel-worker.wasm') });
+    // The module goes to the worker as bytes, which it can use however the page was opened.
+    this.ready = Promise.all([TorvelAssets.bytes('torvel-worker.js'), TorvelAssets.bytes('torvel-worker.wasm')])
+      .then(([lib, bin]) => this.worker.postMessage({ lib, bin }, [lib, bin]), (e) => {
+        this.broken = `the computing module could not be loaded: ${e.message || e}`;
+      });
     this.worker.onmessage = (e) => {
       const w = this.waiting.get(e.data.id);
       this.waiting.delete(e.data.id);
@@ -48,8 +51,9 @@
   }
   // Runs the command line ARGS with FILES in its folder; the reply has status, stdout, stderr,
   // the files named in READ, and ms; or failed when the module could not run.
-  Computer.prototype.run = function (args, files = {}, read = []) {
-    if (this.broken) return Promise.resolve({ failed: this.broken });
+  Computer.prototype.run = async function (args, files = {}, read = []) {
+    await this.ready;
+    if (this.broken) return { failed: this.broken };
     const id = this.next++;
     return new Promise((resolve) => {
       this.waiting.set(id, resolve);

@@ -3,8 +3,10 @@
 // native program's commands built for WebAssembly) on files held in memory, off the page's
 // thread, so the program on the screen keeps running while a fit takes its seconds.
 //
-// Messages in: first { jsUrl, wasmUrl }, the addresses of the module (blob: addresses in the
-// one-file page), then { id, args, files: { NAME: bytes or text }, read: [NAME] }. Each command
+// Messages in: first { lib, bin }, the module's script and WebAssembly as bytes (the page has
+// them from TorvelAssets.bytes: a worker of the one-file page opened from a disk can load
+// neither the page's blob: addresses nor files beside it), then
+// { id, args, files: { NAME: bytes or text }, read: [NAME] }. Each command
 // runs in a fresh instance of the compiled module (the command line's statics start afresh),
 // in the folder /work holding the files. Out: { id, status, stdout, stderr, files, ms }, or
 // { id, failed } when the module could not run at all.
@@ -55,10 +57,8 @@ onmessage = (event) => {
   const message = event.data;
   if (!compiled) {
     compiled = (async () => {
-      importScripts(message.jsUrl);
-      const response = await fetch(message.wasmUrl);
-      if (!response.ok) throw new Error(`${message.wasmUrl}: ${response.status} ${response.statusText}`);
-      return WebAssembly.compile(await response.arrayBuffer());
+      importScripts(URL.createObjectURL(new Blob([message.lib], { type: 'text/javascript' })));
+      return WebAssembly.compile(message.bin);
     })();
     return;
   }
