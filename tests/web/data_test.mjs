@@ -151,7 +151,7 @@ export async function run({ browser, base, work }) {
     const inFlux = await picture();
     await page.click('#scale-mag');
     const inMag = await picture();
-    await page.click('#scale-flux');
+    await page.click('#scale-mag');
     const back = await picture();
     check(inFlux.url !== inMag.url && back.url === inFlux.url && inFlux.curve > 200 && inMag.curve > 200 &&
       problems.length === 0,

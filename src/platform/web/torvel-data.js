@@ -140,7 +140,6 @@
       message: state.problem ? 'The model cannot be drawn: ' + state.problem : '',
     });
     canvas.setAttribute('aria-label', 'Light curve plot: ' + summary.textContent);
-    $('curve-csv').disabled = !state.curveText;
     $('points-csv').disabled = !state.pointsText;
     if (busy) canvas.dataset.busy = '1';
     else delete canvas.dataset.busy;
@@ -323,7 +322,7 @@
       refresh();
     });
   }
-  for (const id of ['scale-flux', 'scale-mag']) $(id).addEventListener('change', refresh);
+  $('scale-mag').addEventListener('change', refresh);
 
   // ---- the fit, in its own worker; the program keeps running meanwhile
   fitButton.addEventListener('click', async () => {
@@ -373,7 +372,11 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
-  $('curve-csv').addEventListener('click', () => { if (state.curveText) download(state.curveText, 'torvel-model.csv'); });
+  // (always offered: the curve comes a moment after each change, or says why it cannot)
+  $('curve-csv').addEventListener('click', () => {
+    if (state.curveText) download(state.curveText, 'torvel-model.csv');
+    else message.textContent = state.problem ? `No curve to download: ${state.problem}` : 'The curve is being computed.';
+  });
   $('points-csv').addEventListener('click', () => { if (state.pointsText) download(state.pointsText, 'torvel-points.csv'); });
 
   // ---- the link and the address
