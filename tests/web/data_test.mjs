@@ -38,7 +38,8 @@ const dataState = (page) => page.evaluate(() => window.TorvelData.state());
 // Until the plot shows the program's values of now, with nothing left to compute.
 const plotted = (page) => page.waitForFunction(() => {
   const s = window.TorvelData.state();
-  return s.pending === 0 && JSON.stringify(s.settings) === JSON.stringify(window.torvel.settings());
+  return s.pending === 0 && (s.curveText !== '' || s.problem !== '') &&
+    JSON.stringify(s.settings) === JSON.stringify(window.torvel.settings());
 }, { polling: 20, timeout: 60000 });
 async function setField(page, id, value) {
   await page.$eval('#' + id, (e, v) => {

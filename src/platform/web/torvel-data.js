@@ -390,7 +390,7 @@
     const o = dataOptions();
     return [['data', SHIPPED.key], ['period', o.period], ['t0', o.t0], ['exposure', o.exposure]];
   }
-  {
+  function fromAddress() {
     const query = new URLSearchParams(location.search);
     const given = {};
     for (const name of ['period', 't0', 'exposure']) if (query.has(name)) given[name] = query.get(name);
@@ -402,6 +402,20 @@
     }
   }
 
+  // The first curve, and the address's data, once the program has shown its title (or after a
+  // few seconds), so that loading the computing module does not hold up the program's start.
+  let begun = false;
+  function begin() {
+    if (begun) return;
+    begun = true;
+    if (state.key === null) updateModel(window.torvel.settings());
+    fromAddress();
+  }
+  (function waitForTitle(tries) {
+    if (window.torvel.titleMilliseconds !== undefined || tries <= 0) begin();
+    else setTimeout(() => waitForTitle(tries - 1), 50);
+  })(60);
+
   new ResizeObserver(() => render()).observe(canvas);
   window.TorvelPage.onValues((settings, shown) => {
     // A run's start gives its values before the program has shown them (shown is null).
@@ -409,7 +423,6 @@
     if (settings.join('\n') === state.key) refresh();
     else updateModel(settings);
   });
-  updateModel(window.torvel.settings());
 
   // For tests and pages that embed TORVEL: what the plot shows and how it was made.
   window.TorvelData = {
