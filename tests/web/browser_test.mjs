@@ -23,12 +23,13 @@ import puppeteer from 'puppeteer-core';
 import { browserPath, check, colourNumbers, differences, failed, nativeCapture, native, open, pageOf, serve, settle, site,
   typeScript, withoutWaits, work } from './support.mjs';
 import { run as access } from './access_test.mjs';
+import { run as data } from './data_test.mjs';
 import { run as nodeSignals } from './node_test.mjs';
 import { run as offline } from './offline_test.mjs';
 
 // More checks of the page, each in a file of its own: an async function of
 // { browser, base, work } that reports through check().
-const SECTIONS = [nodeSignals, offline, access];
+const SECTIONS = [nodeSignals, offline, access, data];
 
 // The key scripts of the pixel comparison. Each ends where the page stands still: at a prompt
 // waiting for typing, or at the program's end.

@@ -36,9 +36,13 @@
     PALETTE.forEach(([r, g, b], i) => bytes.set([r, g, b, 255], i * 4));
   }
 
-  // The address parameters as name/value pairs, decoded, in order.
+  // The address parameters as name/value pairs, decoded, in order; the observations' choice
+  // (torvel-data.js reads it) is the page's, not the program's.
+  const DATA_PARAMETERS = ['data', 'period', 't0', 'exposure'];
   const args = [];
-  for (const [name, value] of new URLSearchParams(location.search)) args.push(name, value);
+  for (const [name, value] of new URLSearchParams(location.search)) {
+    if (!DATA_PARAMETERS.includes(name)) args.push(name, value);
+  }
   // What the controls keep of the address: everything but the start values and the key script.
   const kept = [];
   for (let i = 0; i + 1 < args.length; i += 2) {
@@ -298,6 +302,11 @@
     startWith((run ? run.settings.slice(0, run.worked ?? run.settings.length) : []).concat(p.name + '=' + trimmed));
   }
   function startWith(settings) { start(withSettings(settings), true); }
+  // The plot below the screen (torvel-plot.js, torvel-data.js) follows the values of the
+  // program and sets them, after a fit, through startWith as the controls do.
+  const valueListeners = [];
+  const tellValues = (settings, shown) => valueListeners.forEach((f) => f(settings.slice(), shown));
+  window.TorvelPage = { startWith, onValues: (f) => valueListeners.push(f) };
   for (const preset of PRESETS) {
     const button = document.createElement('button');
     button.type = 'button';
@@ -346,6 +355,7 @@
     const query = new URLSearchParams();
     const list = withSettings(run ? run.settings.slice(0, run.worked ?? run.settings.length) : []);
     for (let i = 0; i + 1 < list.length; i += 2) query.append(list[i], list[i + 1]);
+    for (const [name, value] of window.TorvelData ? window.TorvelData.link() : []) query.append(name, value);
     const text = query.toString();
     history.replaceState(null, '', location.pathname + (text ? '?' + text : ''));
     if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
@@ -458,6 +468,7 @@
         }
         if (!stopped) self.worked = self.settings.length;
         showValues(shown.map((v, i) => (i === 4 || i === 5 ? v / axis : v)));
+        if (!stopped) tellValues(self.settings, lastShown);
       },
       beep,
       toggleFullscreen,
@@ -560,6 +571,7 @@
       if (parameters[i] === 'set') current.settings.push(parameters[i + 1]);
     }
     current.given = current.settings.length;
+    tellValues(current.settings, null);
     if (enter) current.events.push(keyEvent(1, 'Enter', 'Enter'), keyEvent(3, 'Enter', 'Enter'));
     run = current;
     torvel.ended = current.ended;
