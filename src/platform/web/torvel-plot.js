@@ -173,7 +173,8 @@
       if (tx + width > right - 4) tx = px - 6 - width;
       tx = Math.max(left + 4, Math.min(tx, right - 4 - width));
       g.textAlign = 'left';
-      g.fillText(text, tx, top + 4 + k * 15);
+      // On a narrow plot the line is drawn narrower rather than cut off at the edge.
+      g.fillText(text, tx, top + 4 + k * 15, right - left - 8);
       g.strokeStyle = 'rgba(221, 221, 221, 0.35)';
       g.setLineDash([3, 3]);
       g.beginPath();
