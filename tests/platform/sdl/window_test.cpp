@@ -423,15 +423,17 @@ TEST_F(SdlWindow, RedrawsOnlyTheChangedAreasAndShowsWhatAWholeRedrawShows) {
 // A small handler of the picture keys, as the program's would be.
 class RecordingHotkeys final : public HotkeyHandler {
  public:
-  void hotkey(Hotkey key, const Page& shown) override {
+  HotkeyOutcome hotkey(Hotkey key, const Page& shown) override {
     pressed.push_back(key);
     pages.push_back(shown);
     if (key == Hotkey::toggleRecording) on = !on;
+    return outcome;
   }
   bool recording() const override { return on; }
   std::vector<Hotkey> pressed;
   std::vector<Page> pages;
   bool on = false;
+  HotkeyOutcome outcome;  // what every key gives
 };
 
 TEST_F(SdlWindow, PictureKeysGoToTheHandlerWithThePageOnViewAndNeverToTheProgram) {
