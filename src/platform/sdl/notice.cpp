@@ -116,8 +116,11 @@ std::optional<Clock::time_point> Notices::nextChange(Clock::time_point now) cons
   if (now < shownAt_) return shownAt_;
   if (now < fadeStart) return fadeStart;
   if (now >= gone) return std::nullopt;
+  // The first time the fade's step (as `at` counts it) is the next one: rounded up, so that
+  // the step has changed when it comes.
   const auto step = (now - fadeStart) * kNoticeFadeSteps / kNoticeFade;
-  return fadeStart + (step + 1) * kNoticeFade / kNoticeFadeSteps;
+  const auto ticks = ((step + 1) * kNoticeFade.count() + kNoticeFadeSteps - 1) / kNoticeFadeSteps;
+  return fadeStart + Clock::duration(ticks);
 }
 
 int noticeScale(Size output) {
