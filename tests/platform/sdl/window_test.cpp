@@ -552,6 +552,12 @@ TEST_F(SdlWindow, TellsWhatAPictureKeySavedOverThePictureUntilItFades) {
     const Rect area = noticeArea(layoutNotices({{text, 256}}, size));
     EXPECT_GT(area.x + area.w, size.w - size.w / 20);  // at the top right
     EXPECT_LT(area.y, size.h / 20);
+    // The page changes under the notice: the notice stays over the new page.
+    for (int y = 0; y < 40; ++y) {
+      for (auto& p : pages_.page[0].row(y)) p = static_cast<std::uint8_t>(9 + y % 3);
+    }
+    frame = w->captureFrame();
+    EXPECT_TRUE(frame.pixels == expected({{text, 256}})) << "the page was drawn over the notice";
     auto insideTheNotice = [&](const std::vector<SDL_Rect>& sent) {
       for (const SDL_Rect& r : sent) {
         if (r.x < area.x || r.y < area.y || r.x + r.w > area.x + area.w ||
