@@ -295,6 +295,7 @@ StopChoice WindowPlatform::showStop(std::string_view errorLine, std::string_view
   if (window_ == nullptr || pages_ == nullptr || endPending()) return StopChoice::quit;
   if (redrawPending_) draw(Clock::now());
   paused_ = false;
+  notices_.setPaused(false);
   // The box does not wrap its text itself: lines of a readable length keep it small.
   const std::string text =
       std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength) + "\n\n" +
