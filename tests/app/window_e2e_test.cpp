@@ -1358,6 +1358,9 @@ TEST_F(WindowEndToEnd, OpensOnThePlotOrAfterTheScriptForThePersonsKeys) {
       end = window->waitFor(kShowLimit / 5);
     }
     if (!end) end = window->waitFor(kEndLimit);
+    // Should the window have gone before xdotool released the key, the X server would hold it
+    // down and repeat it into the next test's window: it is released through the server.
+    (void)tool({"xdotool", "keyup", "Return"});
     ASSERT_TRUE(end.has_value()) << "still running";
     EXPECT_EQ(end->status, 0) << windowErrors();
   }
