@@ -66,8 +66,10 @@ std::string hotkeyNotice(const HotkeyOutcome& outcome, std::string_view home,
   using What = HotkeyOutcome::What;
   auto saved = [&] {
     const std::filesystem::path path(outcome.path);
+    const std::string folder = folderForPeople(path.parent_path().string(), home, current);
+    // Where the current folder cannot be named, it is said in words.
     return "Saved " + path.filename().string() + " in " +
-           folderForPeople(path.parent_path().string(), home, current);
+           (folder == "." ? std::string("the current folder") : folder);
   };
   switch (outcome.what) {
     case What::nothing:

@@ -67,6 +67,9 @@ TEST(HotkeyNotice, SaysWhatTheKeySavedAndWhere) {
   for (const auto& c : cases) {
     EXPECT_EQ(hotkeyNotice(c.outcome, "/home/ada", "/home/ada/work"), c.shown) << c.shown;
   }
+  // The current folder unknown: said in words.
+  EXPECT_EQ(hotkeyNotice({What::saved, "./torvel-1.png", ""}, "/home/ada", ""),
+            "Saved torvel-1.png in the current folder");
 }
 
 TEST(Notices, AMessageShowsWholeThenFadesOutWhilePausedStays) {
