@@ -80,7 +80,8 @@ done
 
 # The CPU time of a running program over five seconds, from its clock ticks in /proc, once its
 # start is over: while waiting at the title, while a person types there (about ten keys a
-# second: a few characters, then Backspace over them), and with the animation paused.
+# second: a few characters, then Backspace over them), with the animation paused, and at the
+# title from a Ctrl+F5 on, while the notice of the saved picture shows and fades.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 waiting() {
   local typing=$1
@@ -102,6 +103,9 @@ waiting() {
   before=$(ticks "$p")
   local t0
   t0=$(date +%s.%N)
+  if [[ $typing == notice ]]; then
+    xdotool key --window "$window" ctrl+F5
+  fi
   if [[ $typing == typing ]]; then
     for _ in 1 2 3 4 5 6 7 8 9 10; do
       xdotool key --window "$window" --delay 100 a b c
@@ -130,6 +134,10 @@ for size in "--scale 1 --aspect 1:1" "--scale 2"; do
   printf 'typing,    %-24s %s\n' "$size:" "$(waiting typing $size)"
 done
 printf 'paused,    %-24s %s\n' "--scale 2:" "$(waiting paused --scale 2)"
+for size in "--scale 1 --aspect 1:1" "--scale 2"; do
+  # shellcheck disable=SC2086
+  printf 'notice,    %-24s %s\n' "$size:" "$(waiting notice $size --picture-dir "$work")"
+done
 
 # Steps a second without pacing; the difference of two runs leaves out the start and the end.
 for size in "--scale 1 --aspect 1:1" "--scale 2"; do

@@ -5,6 +5,7 @@
 
 #ifdef TORVEL_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
+#include "screen/font.h"
 #endif
 
 namespace torvel {
@@ -39,6 +40,7 @@ std::variant<Backend, std::string> windowBackend(const ProgramOptions& options,
   window.speed = options.speed;
   window.mute = options.mute;
   window.hotkeys = &recorder;
+  window.font = &screen::glyph;
   std::string problem;
   auto sdl = platform::sdl::createSdlPlatform(window, &problem);
   if (!sdl) return problem;

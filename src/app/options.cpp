@@ -101,7 +101,7 @@ void declareOutputOptions(CLI::App& app, ProgramOptions& run, ProgramTexts& text
                     ->type_name("4:3|1:1"));
   programOption(declared, app.add_option("--picture-dir", run.pictureDir,
                                          "Folder for the window's screenshots and recordings "
-                                         "(default: here)")
+                                         "(default: the desktop's pictures folder, else here)")
                               ->type_name("DIR"));
 }
 

@@ -25,7 +25,9 @@ struct ProgramOptions {
   std::string trace;                          // empty: none
   std::string record;                         // empty: none
   std::string pictureAspect;  // empty: each output's own default; else "4:3" or "1:1"
-  std::string pictureDir;     // empty: the current folder, checked only when a key writes there
+  // Empty: the desktop's pictures folder, else the current folder (app/picture_folder.h),
+  // checked only when a key writes there.
+  std::string pictureDir;
   // The window.
   int scale = 0;               // 0: the largest that fits the screen
   std::string aspect = "4:3";  // or "1:1"

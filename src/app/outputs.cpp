@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/picture_folder.h"
 #include "output/quoted.h"
 
 namespace torvel {
@@ -78,7 +79,12 @@ std::optional<std::string> checkPictureDir(const std::string& dir) {
 void describeRecording(const ProgramOptions& options, platform::RecordingOptions& recording) {
   recording.recordAspect = aspectOr(options, PictureAspect::square);
   recording.keysAspect = aspectOr(options, PictureAspect::fourThree);
-  if (!options.pictureDir.empty()) recording.pictureDir = options.pictureDir;
+  // The keys belong to the window: the desktop's pictures folder unless another is named.
+  if (!options.pictureDir.empty()) {
+    recording.pictureDir = options.pictureDir;
+  } else if (!options.headless) {
+    recording.pictureDir = defaultPictureFolder();
+  }
   recording.speed = options.speed;
   recording.recordFromPlot = options.recordFromPlot;
   recording.realTimeWaits = !options.headless && !options.script;

@@ -63,9 +63,10 @@ void Recorder::problem(const std::string& message) {
   problems_.push_back(message);
 }
 
-void Recorder::keyProblem(const std::string& message) {
+HotkeyOutcome Recorder::keyProblem(const std::string& message) {
   keyFailed_ = true;
   tell(message);
+  return {HotkeyOutcome::What::failed, {}, message};
 }
 
 void Recorder::tell(const std::string& message) const {
@@ -108,11 +109,11 @@ std::string Recorder::freshName(const std::string& extension, std::time_t at) co
   }
 }
 
-void Recorder::hotkey(Hotkey key, const Page& shown) {
-  if (key == Hotkey::toggleRecording) {
-    toggleRecording(shown);
-    return;
-  }
+HotkeyOutcome Recorder::hotkey(Hotkey key, const Page& shown) {
+  return key == Hotkey::toggleRecording ? toggleRecording(shown) : screenshot(shown);
+}
+
+HotkeyOutcome Recorder::screenshot(const Page& shown) {
   // A taken name is never replaced: the next number is tried if another file took it meanwhile.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const std::string path = freshName(".png");
@@ -121,15 +122,18 @@ void Recorder::hotkey(Hotkey key, const Page& shown) {
     OutputFile file;
     if (auto message = file.open(std::get<OutputTarget>(target))) return keyProblem(*message);
     auto message = writePagePng(shown, file, options_.keysAspect, false);
-    if (!message) return tell("saved " + quotedName(path));
+    if (!message) {
+      tell("saved " + quotedName(path));
+      return {HotkeyOutcome::What::saved, path, {}};
+    }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return keyProblem(*message);
   }
-  keyProblem("no picture saved: the new names in " + quotedName(options_.pictureDir) +
-             " were taken while it was written");
+  return keyProblem("no picture saved: the new names in " + quotedName(options_.pictureDir) +
+                    " were taken while it was written");
 }
 
-void Recorder::toggleRecording(const Page& shown) {
+HotkeyOutcome Recorder::toggleRecording(const Page& shown) {
   if (keyRecording_) {
     auto recording = std::move(keyRecording_);
     // Stopped at a prompt: the page on view until now ends the recording.
@@ -137,12 +141,9 @@ void Recorder::toggleRecording(const Page& shown) {
       recording->extend(stepsBeyondFirst(keyStartedAt_.value_or(*waitStart_), clockNow()));
     }
     keyStartedAt_.reset();
-    if (auto message = recording->finish()) {
-      keyProblem(*message);
-    } else {
-      tell("recorded " + quotedName(recording->path()));
-    }
-    return;
+    if (auto message = recording->finish()) return keyProblem(*message);
+    tell("recorded " + quotedName(recording->path()));
+    return {HotkeyOutcome::What::recorded, recording->path(), {}};
   }
   const std::time_t started = options_.now ? options_.now() : std::time(nullptr);
   const std::string path = freshName(".gif", started);
@@ -158,6 +159,7 @@ void Recorder::toggleRecording(const Page& shown) {
   recording->frame(shown, 1);
   keyRecording_ = std::move(recording);
   if (waitStart_) keyStartedAt_ = clockNow();
+  return {HotkeyOutcome::What::recordingStarted, path, {}};
 }
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Recorder& recorder)

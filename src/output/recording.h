@@ -63,7 +63,7 @@ class Recorder final : public HotkeyHandler {
   // Ends and publishes every recording that runs.
   void finish();
 
-  void hotkey(Hotkey key, const Page& shown) override;
+  HotkeyOutcome hotkey(Hotkey key, const Page& shown) override;
   bool recording() const override { return keyRecording_ != nullptr; }
 
   // Every --record file that could not be written, one line each, for the end of the run. (The
@@ -86,9 +86,11 @@ class Recorder final : public HotkeyHandler {
   // The steps beyond the first that the page on view has been shown since `from`.
   std::uint64_t stepsBeyondFirst(TimePoint from, TimePoint to) const;
   void problem(const std::string& message);
-  void keyProblem(const std::string& message);
+  // Tells what went wrong with a key, and gives it as the key's outcome.
+  HotkeyOutcome keyProblem(const std::string& message);
   void tell(const std::string& message) const;
-  void toggleRecording(const Page& shown);
+  HotkeyOutcome screenshot(const Page& shown);
+  HotkeyOutcome toggleRecording(const Page& shown);
 
   RecordingOptions options_;
   std::unique_ptr<GifRecording> record_;

@@ -245,6 +245,44 @@ bool echoed25(const Page& page) {
   return prompting(page) && row.size() >= 4 && row.compare(row.size() - 4, 4, ".25?") == 0;
 }
 
+// A rectangle of the window, grown pixel by pixel; empty until a pixel is added.
+struct Area {
+  int x0 = kPageWidth, y0 = kPageHeight, x1 = -1, y1 = -1;  // inclusive
+  bool empty() const { return x1 < x0; }
+  int width() const { return empty() ? 0 : x1 - x0 + 1; }
+  int height() const { return empty() ? 0 : y1 - y0 + 1; }
+  bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  friend bool operator==(const Area&, const Area&) = default;
+  void add(int x, int y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+};
+
+// What a window shows: the page, and where a notice covers it.
+struct Shot {
+  Page page;
+  Area notice;
+};
+
+// Whether two pages are the same but where `notice` covers the first.
+bool sameBeside(const Page& shown, const Area& notice, const Page& expected) {
+  for (int y = 0; y < kPageHeight; ++y) {
+    for (int x = 0; x < kPageWidth; ++x) {
+      if (!notice.contains(x, y) && shown.at(x, y) != expected.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a notice shows at the window's top right corner, no wider than `widest` pixels.
+bool noticeAtTopRight(const Area& notice, int widest = kPageWidth) {
+  return !notice.empty() && notice.x1 >= kPageWidth - 20 && notice.y0 <= 20 &&
+         notice.height() <= 60 && notice.width() <= widest;
+}
+
 class WindowEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -262,6 +300,20 @@ class WindowEndToEnd : public ::testing::Test {
     dir_ = pattern;
     // What the program writes goes to a folder of its own, to see that nothing else is left.
     std::filesystem::create_directory(dir_ + "/run");
+    // A home of the test's own: the picture keys' default folder is the desktop's pictures
+    // folder its settings name, never the one of the person running the tests.
+    std::filesystem::create_directory(dir_ + "/home");
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string v = *e;
+      if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+      environment_.push_back(v);
+    }
+    environment_.push_back("HOME=" + dir_ + "/home");
+    // An X server that asks for its cookie finds it where it did.
+    const char* home = std::getenv("HOME");
+    if (std::getenv("XAUTHORITY") == nullptr && home != nullptr) {
+      environment_.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
+    }
   }
   void TearDown() override {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -282,8 +334,11 @@ class WindowEndToEnd : public ::testing::Test {
                                      const std::string& folder = "") {
     std::vector<std::string> argv{TORVEL_BINARY, "--scale", "1", "--aspect", "1:1", "--mute"};
     argv.insert(argv.end(), extra.begin(), extra.end());
+    std::vector<char*> env;
+    for (auto& v : environment_) env.push_back(v.data());
+    env.push_back(nullptr);
     auto child =
-        std::make_unique<Child>(argv, path("window.out"), path("window.err"), environ, folder);
+        std::make_unique<Child>(argv, path("window.out"), path("window.err"), env.data(), folder);
     EXPECT_TRUE(child->started()) << TORVEL_BINARY;
     return child;
   }
@@ -387,6 +442,50 @@ class WindowEndToEnd : public ::testing::Test {
     return page;
   }
 
+  // A screenshot of a window that may show a notice over the page: the page where the notice
+  // is not, and the notice's place, the smallest rectangle around the pixels of none of the 16
+  // colours (its box and border; its letters lie inside).
+  std::optional<Shot> screenshotWithNotice(unsigned long window, std::string* problem) {
+    const auto shot = torvel::testing::screenshotWindow(window, problem);
+    if (!shot) return std::nullopt;
+    if (shot->width != kPageWidth || shot->height != kPageHeight) {
+      *problem = "the window is " + std::to_string(shot->width) + " x " +
+                 std::to_string(shot->height) + ", not the page's 640 x 350";
+      return std::nullopt;
+    }
+    Shot out;
+    for (int y = 0; y < kPageHeight; ++y) {
+      for (int x = 0; x < kPageWidth; ++x) {
+        const std::uint32_t rgb =
+            shot->pixels[static_cast<std::size_t>(y) * kPageWidth + static_cast<std::size_t>(x)];
+        int colour = 0;
+        while (colour < 16 && rgbOf(colour) != rgb) ++colour;
+        if (colour == 16) {
+          out.notice.add(x, y);
+          colour = 0;
+        }
+        out.page.row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(colour);
+      }
+    }
+    return out;
+  }
+
+  // Takes screenshots that may show a notice until one is wanted; that one, or the last one
+  // taken (in *last).
+  bool awaitShot(unsigned long window, const std::function<bool(const Shot&)>& wanted, Shot* last,
+                 std::string* problem, std::chrono::milliseconds limit = kShowLimit) {
+    const auto deadline = Clock::now() + limit;
+    do {
+      if (auto shot = screenshotWithNotice(window, problem)) {
+        *last = *shot;
+        problem->clear();
+        if (wanted(*shot)) return true;
+      }
+      std::this_thread::sleep_for(kPollInterval);
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
   // Takes screenshots until one is wanted; that one, or the last one taken (in *last).
   bool awaitShown(unsigned long window, const std::function<bool(const Page&)>& wanted, Page* last,
                   std::string* problem, std::chrono::milliseconds limit = kShowLimit) {
@@ -471,6 +570,7 @@ class WindowEndToEnd : public ::testing::Test {
   }
 
   std::string dir_;
+  std::vector<std::string> environment_;  // the windows': the test's own home
   std::optional<Page> title_;
 };
 
@@ -765,19 +865,23 @@ TEST_F(WindowEndToEnd, PauseHoldsTheAnimationUntilTheNextKeyWhichIsUsedUp) {
   while (title() != "TORVEL \u2013 paused\n" && Clock::now() < deadline)
     std::this_thread::sleep_for(kPollInterval);
   EXPECT_EQ(title(), "TORVEL \u2013 paused\n");
-  // Held: the picture stays as it is.
-  const auto first = screenshot(*id, &problem);
-  ASSERT_TRUE(first.has_value()) << problem;
+  // Held: the picture stays as it is, with "Paused" over it.
+  Shot first;
+  ASSERT_TRUE(awaitShot(
+      *id, [](const Shot& shot) { return noticeAtTopRight(shot.notice, 120); }, &first, &problem))
+      << "no notice says the program is paused: " << problem;
   std::this_thread::sleep_for(300ms);
-  const auto second = screenshot(*id, &problem);
+  const auto second = screenshotWithNotice(*id, &problem);
   ASSERT_TRUE(second.has_value()) << problem;
-  EXPECT_TRUE(*first == *second) << difference(*second, *first);
+  EXPECT_TRUE(second->page == first.page) << difference(second->page, first.page);
+  EXPECT_TRUE(second->notice == first.notice);
 
   ASSERT_TRUE(xdotool(*id, {"type", "5"}));
   Page shown;
   ASSERT_TRUE(awaitShown(
-      *id, [&](const Page& p) { return !(p == *first); }, &shown, &problem))
-      << "the animation did not go on: " << problem;
+      *id, [&](const Page& p) { return !sameBeside(first.page, first.notice, p); }, &shown,
+      &problem))
+      << "the animation did not go on, or \"Paused\" stayed: " << problem;
   EXPECT_EQ(title(), "TORVEL\n");
   std::this_thread::sleep_for(300ms);
   const auto later = screenshot(*id, &problem);
@@ -824,6 +928,25 @@ Picture readPicture(const std::string& file) {
   return out;
 }
 
+// Whether a picture of the keys is that of the page a screenshot shows, but where a notice
+// covered the page in the window.
+bool pictureBeside(const std::vector<std::uint8_t>& picture, const Shot& shot,
+                   torvel::platform::PictureAspect aspect) {
+  Page mask;
+  for (int y = std::max(shot.notice.y0, 0); y <= shot.notice.y1; ++y) {
+    for (int x = std::max(shot.notice.x0, 0); x <= shot.notice.x1; ++x) {
+      mask.row(y)[static_cast<std::size_t>(x)] = 1;
+    }
+  }
+  const auto expected = pictureOf(shot.page, aspect);
+  const auto covered = pictureOf(mask, aspect);
+  if (picture.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    if (covered[i] == 0 && picture[i] != expected[i]) return false;
+  }
+  return true;
+}
+
 // The picture keys and the window's other own keys, pressed on a paused animation: the
 // pictures are the page on view, at 4:3 unless asked otherwise, under new names in the folder
 // the program runs in or the one named; the title tells the pause and the recording together;
@@ -859,8 +982,10 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
     ASSERT_TRUE(startAnimation(*id));
     ASSERT_TRUE(xdotool(*id, {"key", "Pause"}));
     ASSERT_TRUE(awaitWindowTitle(*id, "TORVEL \u2013 paused"));
-    const auto held = screenshot(*id, &problem);
-    ASSERT_TRUE(held.has_value()) << problem;
+    Shot held;
+    ASSERT_TRUE(awaitShot(
+        *id, [](const Shot& shot) { return noticeAtTopRight(shot.notice); }, &held, &problem))
+        << problem;
     // Two pictures within a second or two, and a recording of the held page.
     ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F5"}));
     ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F5"}));
@@ -872,8 +997,10 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
     ASSERT_TRUE(xdotool(*id, {"type", "5"}));
     ASSERT_TRUE(awaitWindowTitle(*id, "TORVEL"));
     Page shown;
+    // (Once the notice of the recording has faded, the window shows the page alone again.)
     ASSERT_TRUE(awaitShown(
-        *id, [&](const Page& p) { return !(p == *held) && animating(p); }, &shown, &problem))
+        *id, [&](const Page& p) { return !sameBeside(held.page, held.notice, p) && animating(p); },
+        &shown, &problem))
         << "the animation did not go on: " << problem;
     std::this_thread::sleep_for(300ms);
     const auto later = screenshot(*id, &problem);
@@ -911,13 +1038,13 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
       const Picture picture = readPicture(folder + "/" + name);
       ASSERT_EQ(picture.width, size.width);
       ASSERT_EQ(picture.height, size.height);
-      EXPECT_TRUE(picture.colours == pictureOf(*held, c.aspect)) << "not the page on view";
+      EXPECT_TRUE(pictureBeside(picture.colours, held, c.aspect)) << "not the page on view";
     }
     const auto gif = torvel::testing::readGif(folder + "/" + gifs[0]);
     ASSERT_TRUE(gif.has_value());
     EXPECT_EQ(gif->width, size.width);
     ASSERT_FALSE(gif->frames.empty());
-    EXPECT_TRUE(gif->frames[0] == pictureOf(*held, c.aspect));
+    EXPECT_TRUE(pictureBeside(gif->frames[0], held, c.aspect));
     // Standard error names each file.
     const std::string errors = slurp(path("window.err"));
     for (const auto& name : names) {
@@ -928,6 +1055,96 @@ TEST_F(WindowEndToEnd, PictureKeysSaveThePageOnViewUnderNewNamesAndNeverReachThe
       EXPECT_TRUE(filesIn(run("")).empty()) << "files in the folder the program runs in";
     }
   }
+}
+
+// The window says what it does in notices over its picture, which no picture holds: with a
+// desktop whose settings name a pictures folder, Ctrl+F5 on the title saves the title there and
+// a notice at the top right says so until it fades; a recording is told as it starts and as it
+// is saved; "Paused" shows while the program is held. The saved picture, the recording and the
+// capture written at the end show the page alone.
+TEST_F(WindowEndToEnd, TellsWhatItDoesInNoticesThatNoPictureHolds) {
+  const std::string pictures = path("home/Bilder");
+  std::filesystem::create_directories(path("home/.config"));
+  std::filesystem::create_directory(pictures);
+  std::ofstream(path("home/.config/user-dirs.dirs"))
+      << "# the desktop's folders\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  auto window = startWindow({"--capture", run("page.png")}, run(""));
+  std::string problem;
+  const auto id = awaitTitle(*window, &problem);
+  ASSERT_TRUE(id.has_value()) << problem;
+  const Page title = *title_;
+  // A notice of this width at most, or at least, at the top right, over the title.
+  auto notice = [&](int narrowest, int widest) {
+    return [&title, narrowest, widest](const Shot& shot) {
+      return noticeAtTopRight(shot.notice, widest) && shot.notice.width() >= narrowest &&
+             sameBeside(shot.page, shot.notice, title);
+    };
+  };
+  auto titleAlone = [&](const Page& p) { return p == title; };
+  Shot shot;
+  Page shown;
+
+  // "Saved torvel-....png in ~/Bilder", wide; then the title alone again.
+  ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F5"}));
+  EXPECT_TRUE(awaitShot(*id, notice(250, kPageWidth), &shot, &problem))
+      << "no notice of the picture: " << problem << " (" << shot.notice.width() << " x "
+      << shot.notice.height() << ")";
+  EXPECT_TRUE(awaitShown(*id, titleAlone, &shown, &problem))
+      << "the notice did not fade: " << problem << difference(shown, title);
+
+  // "Recording", narrow; "Saved torvel-....gif in ~/Bilder", wide.
+  ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
+  EXPECT_TRUE(awaitShot(*id, notice(40, 150), &shot, &problem))
+      << "no notice of the recording: " << problem;
+  ASSERT_TRUE(xdotool(*id, {"key", "ctrl+F6"}));
+  EXPECT_TRUE(awaitShot(*id, notice(250, kPageWidth), &shot, &problem))
+      << "no notice of the saved recording: " << problem;
+  EXPECT_TRUE(awaitShown(*id, titleAlone, &shown, &problem)) << problem;
+
+  // "Paused" while held, gone with the key that ends the pause.
+  ASSERT_TRUE(xdotool(*id, {"key", "Pause"}));
+  EXPECT_TRUE(awaitShot(*id, notice(20, 120), &shot, &problem))
+      << "no notice of the pause: " << problem;
+  std::this_thread::sleep_for(300ms);
+  const auto still = screenshotWithNotice(*id, &problem);
+  ASSERT_TRUE(still.has_value()) << problem;
+  EXPECT_TRUE(still->notice == shot.notice) << "\"Paused\" did not stay";
+  ASSERT_TRUE(xdotool(*id, {"type", "x"}));
+  EXPECT_TRUE(awaitShown(*id, titleAlone, &shown, &problem))
+      << "\"Paused\" stayed: " << problem << difference(shown, title);
+
+  ASSERT_TRUE(torvel::testing::sendCloseRequest(*id, &problem)) << problem;
+  const auto end = window->waitFor(kEndLimit);
+  ASSERT_TRUE(end.has_value()) << "still running";
+  EXPECT_EQ(end->status, 0) << windowErrors();
+
+  // The files: the picture and the recording in the pictures folder, the capture where asked.
+  const std::regex named(R"(torvel-20\d{6}-\d{6}(-\d+)?\.(png|gif))");
+  std::vector<std::string> pngs, gifs;
+  for (const auto& name : filesIn(pictures)) {
+    EXPECT_TRUE(std::regex_match(name, named)) << name;
+    (name.ends_with(".png") ? pngs : gifs).push_back(name);
+  }
+  ASSERT_EQ(pngs.size(), 1u) << windowErrors();
+  ASSERT_EQ(gifs.size(), 1u) << windowErrors();
+  EXPECT_EQ(filesIn(run("")), std::set<std::string>{"page.png"});
+  const auto fourThree = torvel::platform::PictureAspect::fourThree;
+  EXPECT_TRUE(readPicture(pictures + "/" + pngs[0]).colours == pictureOf(title, fourThree))
+      << "the saved picture is not the title alone";
+  const auto gif = torvel::testing::readGif(pictures + "/" + gifs[0]);
+  ASSERT_TRUE(gif.has_value());
+  for (const auto& frame : gif->frames) {
+    EXPECT_TRUE(frame == pictureOf(title, fourThree)) << "a frame is not the title alone";
+  }
+  const auto capture = torvel::platform::readPagePng(run("page.png"), &problem);
+  ASSERT_TRUE(capture.has_value()) << problem;
+  EXPECT_TRUE(*capture == title) << difference(*capture, title);
+  // Standard error names the files as ever.
+  const std::string errors = slurp(path("window.err"));
+  EXPECT_NE(errors.find("torvel: saved '" + pictures + "/" + pngs[0] + "'\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("torvel: recorded '" + pictures + "/" + gifs[0] + "'\n"), std::string::npos)
+      << errors;
 }
 
 // A recording started by the keys shows "recording" in the title and is published whole
@@ -1141,6 +1358,9 @@ TEST_F(WindowEndToEnd, OpensOnThePlotOrAfterTheScriptForThePersonsKeys) {
       end = window->waitFor(kShowLimit / 5);
     }
     if (!end) end = window->waitFor(kEndLimit);
+    // Should the window have gone before xdotool released the key, the X server would hold it
+    // down and repeat it into the next test's window: it is released through the server.
+    (void)tool({"xdotool", "keyup", "Return"});
     ASSERT_TRUE(end.has_value()) << "still running";
     EXPECT_EQ(end->status, 0) << windowErrors();
   }

@@ -189,7 +189,7 @@ TEST_F(RecordingTest, ARecordingWhoseNameWasTakenMeanwhileGoesUnderTheNextFreeNa
   recorder.hotkey(Hotkey::toggleRecording, page(0, 0, 9));
   std::ofstream(name) << "somebody's recording";
   recorder.frame(page(10, 10, 12), 1);
-  recorder.hotkey(Hotkey::toggleRecording, page(10, 10, 12));
+  const HotkeyOutcome stopped = recorder.hotkey(Hotkey::toggleRecording, page(10, 10, 12));
   std::stringstream kept;
   kept << std::ifstream(name).rdbuf();
   EXPECT_EQ(kept.str(), "somebody's recording");
@@ -198,6 +198,9 @@ TEST_F(RecordingTest, ARecordingWhoseNameWasTakenMeanwhileGoesUnderTheNextFreeNa
   ASSERT_TRUE(gif.has_value()) << told.str();
   EXPECT_EQ(gif->frames.size(), 2u);
   EXPECT_EQ(told.str(), "torvel: recorded '" + next + "'\n");
+  // The window is told the name the recording took.
+  EXPECT_EQ(stopped.what, HotkeyOutcome::What::recorded);
+  EXPECT_EQ(stopped.path, next);
   EXPECT_FALSE(recorder.failed());
   EXPECT_EQ(names().size(), 2u);
 }
@@ -272,7 +275,10 @@ TEST_F(RecordingTest, TheKeysTellAtOnceWhatTheySavedAndWhyTheyCouldNot) {
     options.pictureDir = file("gone");
     options.messages = &told;
     Recorder recorder(options);
-    recorder.hotkey(key, page(0, 0, 9));
+    // The key's outcome says the same as the line, for the window to show.
+    const HotkeyOutcome failed = recorder.hotkey(key, page(0, 0, 9));
+    EXPECT_EQ(failed.what, HotkeyOutcome::What::failed);
+    EXPECT_EQ("torvel: " + failed.problem + "\n", told.str());
     EXPECT_FALSE(recorder.recording());
     EXPECT_NE(told.str().find("torvel: cannot write '" + file("gone") + "/torvel-"),
               std::string::npos)
@@ -285,10 +291,14 @@ TEST_F(RecordingTest, TheKeysTellAtOnceWhatTheySavedAndWhyTheyCouldNot) {
     options.pictureDir = dir.string();
     options.messages = &saved;
     Recorder working(options);
-    working.hotkey(key, page(0, 0, 9));
+    const HotkeyOutcome done = working.hotkey(key, page(0, 0, 9));
+    EXPECT_EQ(done.what, key == Hotkey::screenshot ? HotkeyOutcome::What::saved
+                                                   : HotkeyOutcome::What::recordingStarted);
+    EXPECT_EQ(done.problem, "");
     working.finish();
     ASSERT_EQ(names().size(), 1u);
     const std::string name = file(*names().begin());
+    EXPECT_EQ(done.path, name);
     EXPECT_EQ(saved.str(), std::string("torvel: ") +
                                (key == Hotkey::screenshot ? "saved '" : "recorded '") + name +
                                "'\n");

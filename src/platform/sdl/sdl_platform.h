@@ -5,6 +5,8 @@
 // This header is all the rest of the program sees of it; SDL itself stays in this folder.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,9 @@ struct WindowOptions {
   // stopped) with the page on view; the keys do nothing else without one. Not owned; it must
   // outlive the window.
   platform::HotkeyHandler* hotkeys = nullptr;
+  // The program's font, for the notices the window draws over its picture ("Paused", what a
+  // picture key saved); without one the window shows none and only its title tells.
+  const std::array<std::uint8_t, 14>& (*font)(std::uint8_t code) = nullptr;
 };
 
 // Opens the window system and prepares a hidden window, shown by open(). When there is no

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +21,11 @@ namespace {
 constexpr int kWaitBackstopMs = 500;
 // Unpaced steps look at the window's events this often at most.
 constexpr auto kUnpacedPumpInterval = std::chrono::milliseconds(1);
+
+// Whether two rectangles share a pixel.
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 int millisecondsUntil(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
@@ -248,7 +255,10 @@ Key WindowPlatform::waitKey() {
     const auto now = Clock::now();
     // The window system asking for the pixels again (the window has just come on the screen,
     // or was uncovered) is answered at once: it costs no drawing, only sending.
-    if (redrawPending_ && pages_ != nullptr && (resend_ || throttle_.ready(now))) draw(now);
+    if (pages_ != nullptr &&
+        ((redrawPending_ && (resend_ || throttle_.ready(now))) || noticeDue(now))) {
+      draw(now);
+    }
     if (!queue_.empty()) {
       const Key key = queue_.front();
       queue_.pop_front();
@@ -256,7 +266,8 @@ Key WindowPlatform::waitKey() {
     }
     // Sleep until a key or a window event arrives, or until a held-back redraw is due.
     const bool drawDue = redrawPending_ && pages_ != nullptr;
-    const int timeout = drawDue ? millisecondsUntil(throttle_.next(), now) : kWaitBackstopMs;
+    const int timeout =
+        noticeTimeout(now, drawDue ? millisecondsUntil(throttle_.next(), now) : kWaitBackstopMs);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
   }
@@ -284,6 +295,7 @@ StopChoice WindowPlatform::showStop(std::string_view errorLine, std::string_view
   if (window_ == nullptr || pages_ == nullptr || endPending()) return StopChoice::quit;
   if (redrawPending_) draw(Clock::now());
   paused_ = false;
+  notices_.setPaused(false);
   // The box does not wrap its text itself: lines of a readable length keep it small.
   const std::string text =
       std::string(errorLine) + "\n\n" + wrapped(explanation, kStopLineLength) + "\n\n" +
@@ -332,9 +344,13 @@ void WindowPlatform::close() {
 
 Frame WindowPlatform::captureFrame() {
   Frame frame;
-  if (!present()) return frame;
-  throttle_.drawn(Clock::now());
+  const auto now = Clock::now();
+  const bool shown = present(now);
+  throttle_.drawn(now);
   redrawPending_ = false;
+  noticeDirty_ = false;
+  noticeNext_ = notices_.nextChange(now);
+  if (!shown) return frame;
   SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface_;
   frame.size = {canvas->w, canvas->h};
   frame.pixels.resize(static_cast<std::size_t>(frame.size.w) *
@@ -401,24 +417,53 @@ void WindowPlatform::handle(const SDL_Event& event) {
 
 void WindowPlatform::setPaused(bool paused) {
   paused_ = paused;
+  notices_.setPaused(paused);
+  noticeDirty_ = true;
   updateTitle();
 }
 
 void WindowPlatform::hotkey(Hotkey key) {
   if (options_.hotkeys == nullptr || pages_ == nullptr) return;
-  options_.hotkeys->hotkey(key, pages_->shown());
+  const HotkeyOutcome outcome = options_.hotkeys->hotkey(key, pages_->shown());
+  // Files are named as people know their folders: from the current folder, home as "~".
+  const char* home = std::getenv("HOME");
+  std::error_code error;
+  const std::string current = std::filesystem::current_path(error).string();
+  showNotice(hotkeyNotice(outcome, home != nullptr ? home : "", error ? "" : current));
   updateTitle();
+}
+
+void WindowPlatform::showNotice(std::string text) {
+  if (text.empty()) return;
+  notices_.show(std::move(text), Clock::now());
+  noticeDirty_ = true;
+}
+
+bool WindowPlatform::noticeDue(Clock::time_point now) const {
+  return noticeDirty_ || (noticeNext_ && now >= *noticeNext_);
+}
+
+int WindowPlatform::noticeTimeout(Clock::time_point now, int timeout) const {
+  if (pages_ == nullptr) return timeout;
+  if (noticeDirty_) return 0;
+  return noticeNext_ ? std::min(timeout, millisecondsUntil(*noticeNext_, now)) : timeout;
 }
 
 void WindowPlatform::holdWhilePaused() {
   // What was drawn before the pause is shown whole while the program is held.
-  if (redrawPending_ && pages_ != nullptr) draw(Clock::now());
+  // The notice "Paused" is drawn at once.
+  if ((redrawPending_ || noticeDue(Clock::now())) && pages_ != nullptr) draw(Clock::now());
   while (paused_ && !endPending()) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitBackstopMs) != 0) handle(event);
+    if (SDL_WaitEventTimeout(&event, noticeTimeout(Clock::now(), kWaitBackstopMs)) != 0) {
+      handle(event);
+    }
     settleAudio();
     const auto now = Clock::now();
-    if (redrawPending_ && pages_ != nullptr && (resend_ || throttle_.ready(now))) draw(now);
+    if (pages_ != nullptr &&
+        ((redrawPending_ && (resend_ || throttle_.ready(now))) || noticeDue(now))) {
+      draw(now);
+    }
     if (options_.hotkeys != nullptr && options_.hotkeys->recording() != recording_) updateTitle();
   }
   // A session that ends while paused ends at the next look at the keyboard.
@@ -473,12 +518,17 @@ bool WindowPlatform::adoptSurface(SDL_Surface* surface) {
   for (std::size_t i = 0; i < palette_.size(); ++i) {
     palette_[i] = SDL_MapRGB(pixels, kPalette[i].r, kPalette[i].g, kPalette[i].b);
   }
+  noticeColours_.box = SDL_MapRGB(pixels, kNoticeBox.r, kNoticeBox.g, kNoticeBox.b);
+  noticeColours_.border = SDL_MapRGB(pixels, kNoticeBorder.r, kNoticeBorder.g, kNoticeBorder.b);
+  noticeColours_.text = SDL_MapRGB(pixels, kNoticeText.r, kNoticeText.g, kNoticeText.b);
   scaler_ = PageScaler({surface->w, surface->h}, options_.aspect);
+  noticeArea_ = {};
+  noticesShown_.clear();
   wholeRedraw_ = true;
   return true;
 }
 
-bool WindowPlatform::present() {
+bool WindowPlatform::present(Clock::time_point now) {
   if (window_ == nullptr) return false;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr) return false;
@@ -492,6 +542,8 @@ bool WindowPlatform::present() {
   const Page* page = pages_ != nullptr ? &pages_->shown() : nullptr;
   const SDL_Rect whole{0, 0, canvas->w, canvas->h};
   updates_.clear();
+  const bool redrawnWhole = wholeRedraw_;
+  bool underNotice = false;  // the page changed under the notice drawn last
   if (wholeRedraw_) {
     for (int y = 0; y < canvas->h; ++y) {
       std::fill_n(pixels + static_cast<std::size_t>(y) * pitch, canvas->w, palette_[0]);
@@ -514,6 +566,26 @@ bool WindowPlatform::present() {
       if (out.w == 0 || out.h == 0) continue;
       scaler_.render(*page, palette_, out, pixels, pitch);
       updates_.push_back({out.x, out.y, out.w, out.h});
+      underNotice = underNotice || overlap(out, noticeArea_);
+    }
+  }
+  // The notices over the picture: drawn again where the page under them changed, or where
+  // they themselves did (a pause, a new message, a step of the fade).
+  if (page != nullptr) {
+    std::vector<NoticeLook> looks;
+    if (options_.font != nullptr) looks = notices_.at(now);
+    if (redrawnWhole || underNotice || looks != noticesShown_) {
+      const auto boxes = layoutNotices(looks, {canvas->w, canvas->h});
+      const Rect area = noticeArea(boxes);
+      if (!redrawnWhole) {
+        restore(noticeArea_, *page, pixels, pitch);
+        if (noticeArea_.w > 0)
+          updates_.push_back({noticeArea_.x, noticeArea_.y, noticeArea_.w, noticeArea_.h});
+      }
+      drawNotices(boxes, options_.font, noticeColours_, pixels, pitch);
+      if (!redrawnWhole && area.w > 0) updates_.push_back({area.x, area.y, area.w, area.h});
+      noticeArea_ = area;
+      noticesShown_ = std::move(looks);
     }
   }
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
@@ -531,9 +603,21 @@ bool WindowPlatform::present() {
 }
 
 void WindowPlatform::draw(Clock::time_point now) {
-  present();
+  present(now);
   throttle_.drawn(now);
   redrawPending_ = false;
+  noticeDirty_ = false;
+  noticeNext_ = notices_.nextChange(now);
+}
+
+void WindowPlatform::restore(const Rect& area, const Page& page, std::uint32_t* pixels,
+                             std::size_t pitch) {
+  if (area.w <= 0 || area.h <= 0) return;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    std::fill_n(pixels + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(area.x),
+                area.w, palette_[0]);
+  }
+  scaler_.render(page, palette_, area, pixels, pitch);
 }
 
 void WindowPlatform::openAudio() {

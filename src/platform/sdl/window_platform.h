@@ -15,6 +15,10 @@
 // Keys the window keeps: Alt+Enter (full screen), Pause (holds the program until the next key,
 // which is used up; the paused window sleeps), Ctrl+F5 and Ctrl+Alt+F5 or Ctrl+F6 (handed to
 // the HotkeyHandler). None of them reaches the program.
+//
+// Notices (notice.h): drawn over the enlarged page in the window's pixels only. A redraw
+// repaints the notice's area when the notice changes or the page under it does; while nothing
+// changes the window sleeps as before, and a fading notice wakes it only for its steps.
 #pragma once
 
 #include <SDL.h>
@@ -33,6 +37,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/notice.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_platform.h"
@@ -109,9 +114,15 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   void checkEnd() const;
 
   // Brings the window up to date with the visual page; false when it has nothing to draw on.
-  bool present();
+  bool present(Clock::time_point now);
   bool adoptSurface(SDL_Surface* surface);
   void draw(Clock::time_point now);
+  // The notices: shown anew, due to be drawn again, and how long a wait may sleep for them.
+  void showNotice(std::string text);
+  bool noticeDue(Clock::time_point now) const;
+  int noticeTimeout(Clock::time_point now, int timeout) const;
+  // Draws the page again over `area` of the output (the border black), without sending it.
+  void restore(const Rect& area, const Page& page, std::uint32_t* pixels, std::size_t pitch);
 
   void openAudio();
   void settleAudio();
@@ -124,6 +135,7 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   SDL_Surface* staging_ = nullptr;
   PageScaler scaler_;
   Palette32 palette_{};
+  NoticeColours noticeColours_{};
   Page shownPage_;           // the page as the window last showed it
   bool wholeRedraw_ = true;  // the window's pixels must all be drawn again
   bool resend_ = false;      // the window system lost them: send them all again
@@ -138,6 +150,12 @@ class WindowPlatform final : public Platform, private KeyActionTarget {
   bool framePending_ = false;  // the window waits for its frame to be named
   Clock::time_point frameDeadline_{};
   bool recording_ = false;  // as the title last said
+
+  Notices notices_;
+  std::vector<NoticeLook> noticesShown_;         // as the window last drew them
+  Rect noticeArea_;                              // where it drew them, in output pixels
+  bool noticeDirty_ = false;                     // a notice came or went since
+  std::optional<Clock::time_point> noticeNext_;  // when the notices next change by themselves
 
   StepPacer pacer_;
   FrameThrottle throttle_;

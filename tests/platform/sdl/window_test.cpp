@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "platform/hotkeys.h"
+#include "platform/sdl/notice.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_platform.h"
+#include "screen/font.h"
 
 namespace torvel::platform::sdl {
 namespace {
@@ -423,15 +425,17 @@ TEST_F(SdlWindow, RedrawsOnlyTheChangedAreasAndShowsWhatAWholeRedrawShows) {
 // A small handler of the picture keys, as the program's would be.
 class RecordingHotkeys final : public HotkeyHandler {
  public:
-  void hotkey(Hotkey key, const Page& shown) override {
+  HotkeyOutcome hotkey(Hotkey key, const Page& shown) override {
     pressed.push_back(key);
     pages.push_back(shown);
     if (key == Hotkey::toggleRecording) on = !on;
+    return outcome;
   }
   bool recording() const override { return on; }
   std::vector<Hotkey> pressed;
   std::vector<Page> pages;
   bool on = false;
+  HotkeyOutcome outcome;  // what every key gives
 };
 
 TEST_F(SdlWindow, PictureKeysGoToTheHandlerWithThePageOnViewAndNeverToTheProgram) {
@@ -482,6 +486,154 @@ TEST_F(SdlWindow, PictureKeysWithoutAHandlerDoNothing) {
   pushKey(SDLK_F5);  // F5 alone is the program's
   EXPECT_EQ(w->pollKey(), (Key{0, 63}));
   EXPECT_EQ(w->pollKey(), std::nullopt);
+}
+
+// The window tells what a picture key saved in a notice over its picture, in the window and in
+// full screen alike: the frame is the page enlarged as ever with the notice drawn over it at
+// the top right, only the notice's area is sent to the window while it fades, and once it has
+// faded the window shows the page alone and sends nothing more.
+struct NoticeCase {
+  const char* name;
+  WindowOptions options;
+};
+
+TEST_F(SdlWindow, TellsWhatAPictureKeySavedOverThePictureUntilItFades) {
+  ScopedEnv home("HOME", "/home/ada");
+  RecordingHotkeys handler;
+  handler.outcome = {HotkeyOutcome::What::saved, "/home/ada/Pictures/torvel-20261225-101500.png",
+                     ""};
+  WindowOptions fourThree;  // the largest that fits the screen
+  fourThree.speed = 0;
+  WindowOptions full = fourThree;
+  full.fullscreen = true;
+  const NoticeCase cases[] = {
+      {"pixel for pixel", pixelForPixel()}, {"4:3", fourThree}, {"full screen", full}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowOptions o = c.options;
+    o.hotkeys = &handler;
+    o.font = &screen::glyph;
+    auto w = make(o);
+    ASSERT_NE(w, nullptr);
+    w->open(pages_);
+    // The window system's first events (shown, exposed, sized) are taken first.
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(w->pollKey(), std::nullopt);
+      SDL_Delay(10);
+    }
+    const Size size = w->captureFrame().size;
+    ASSERT_GT(size.w, 0);
+    // The frame as the page and the notice make it, in the frame's pixel format.
+    const PageScaler scaler(size, o.aspect);
+    Palette32 palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      palette[i] = argb(static_cast<std::uint8_t>(i));
+    }
+    auto opaque = [](Rgb rgb) {
+      return 0xFF000000u | (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
+    };
+    const NoticeColours colours{opaque(kNoticeBox), opaque(kNoticeBorder), opaque(kNoticeText)};
+    auto expected = [&](const std::vector<NoticeLook>& looks) {
+      std::vector<std::uint32_t> pixels(
+          static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h), argb(0));
+      scaler.render(pages_.shown(), palette, scaler.picture(), pixels.data(),
+                    static_cast<std::size_t>(size.w));
+      drawNotices(layoutNotices(looks, size), &screen::glyph, colours, pixels.data(),
+                  static_cast<std::size_t>(size.w));
+      return pixels;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    pushKey(SDLK_F5, KMOD_LCTRL);
+    w->takeEvents();
+    Frame frame = w->captureFrame();
+    ASSERT_EQ(frame.size, size);
+    const std::string text = "Saved torvel-20261225-101500.png in ~/Pictures";
+    EXPECT_TRUE(frame.pixels == expected({{text, 256}})) << "not the page with the notice";
+    const Rect area = noticeArea(layoutNotices({{text, 256}}, size));
+    EXPECT_GT(area.x + area.w, size.w - size.w / 20);  // at the top right
+    EXPECT_LT(area.y, size.h / 20);
+    // The page changes under the notice: the notice stays over the new page.
+    for (int y = 0; y < 40; ++y) {
+      for (auto& p : pages_.page[0].row(y)) p = static_cast<std::uint8_t>(9 + y % 3);
+    }
+    frame = w->captureFrame();
+    EXPECT_TRUE(frame.pixels == expected({{text, 256}})) << "the page was drawn over the notice";
+    auto insideTheNotice = [&](const std::vector<SDL_Rect>& sent) {
+      for (const SDL_Rect& r : sent) {
+        if (r.x < area.x || r.y < area.y || r.x + r.w > area.x + area.w ||
+            r.y + r.h > area.y + area.h) {
+          return false;
+        }
+      }
+      return !sent.empty();
+    };
+
+    // Fading: only the notice's area is drawn again.
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(3300));
+    frame = w->captureFrame();
+    EXPECT_TRUE(insideTheNotice(w->lastUpdate()));
+    EXPECT_FALSE(frame.pixels == expected({{text, 256}}));
+    EXPECT_FALSE(frame.pixels == expected({}));
+
+    // Faded: the page alone, and then nothing more to send.
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(4200));
+    frame = w->captureFrame();
+    EXPECT_TRUE(insideTheNotice(w->lastUpdate()));
+    EXPECT_TRUE(frame.pixels == expected({})) << "the notice is still there";
+    w->captureFrame();
+    EXPECT_TRUE(w->lastUpdate().empty());
+    w->close();
+  }
+}
+
+// "Paused" shows while the program is held and goes when it goes on; a notice that comes
+// meanwhile shows under it.
+TEST_F(SdlWindow, ShowsPausedWhileThePauseHolds) {
+  RecordingHotkeys handler;
+  handler.outcome = {HotkeyOutcome::What::recordingStarted, "", ""};
+  WindowOptions o = pixelForPixel();
+  o.hotkeys = &handler;
+  o.font = &screen::glyph;
+  auto w = make(o);
+  ASSERT_NE(w, nullptr);
+  w->open(pages_);
+  for (int i = 0; i < 20; ++i) {  // the window system's first events ask for whole redraws
+    EXPECT_EQ(w->pollKey(), std::nullopt);
+    SDL_Delay(10);
+  }
+  expectShows(w->captureFrame(), pages_.page[0]);
+  // What the window sent as the pause began, read while the program is held (the window
+  // sleeps then, and draws nothing until the next key).
+  std::optional<std::vector<SDL_Rect>> whilePaused;
+  std::thread person([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    whilePaused = w->lastUpdate();
+    pushKey(SDLK_F6, KMOD_LCTRL);  // starts a recording: "Recording" under "Paused"
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pushText("a");  // ends the pause
+  });
+  pushKey(SDLK_PAUSE);
+  EXPECT_EQ(w->pollKey(), std::nullopt);
+  person.join();
+  ASSERT_TRUE(whilePaused.has_value());
+  const Rect paused = noticeArea(layoutNotices({{"Paused", 256}}, {640, 350}));
+  ASSERT_EQ(whilePaused->size(), 1u) << "the notice was not drawn as the pause began";
+  EXPECT_EQ((Rect{whilePaused->at(0).x, whilePaused->at(0).y, whilePaused->at(0).w,
+                  whilePaused->at(0).h}),
+            paused);
+  // Gone on: only "Recording" is left.
+  const Frame frame = w->captureFrame();
+  const Rect recording = noticeArea(layoutNotices({{"Recording", 256}}, {640, 350}));
+  int outside = 0, inside = 0;
+  for (int y = 0; y < kPageHeight; ++y) {
+    for (int x = 0; x < kPageWidth; ++x) {
+      const bool in = x >= recording.x && x < recording.x + recording.w && y >= recording.y &&
+                      y < recording.y + recording.h;
+      if (frame.at(x, y) != argb(pages_.page[0].at(x, y))) ++(in ? inside : outside);
+    }
+  }
+  EXPECT_EQ(outside, 0) << "\"Paused\" is still shown";
+  EXPECT_GT(inside, recording.w * recording.h / 2);
 }
 
 TEST_F(SdlWindow, PauseHoldsTheProgramUntilTheNextKeyWhichIsUsedUp) {
