@@ -415,31 +415,15 @@ class WindowEndToEnd : public ::testing::Test {
   // A screenshot of the window, read into colour numbers: every pixel must be exactly one of
   // the 16 colours.
   std::optional<Page> screenshot(unsigned long window, std::string* problem) {
-    const auto shot = torvel::testing::screenshotWindow(window, problem);
+    auto shot = screenshotWithNotice(window, problem);
     if (!shot) return std::nullopt;
-    if (shot->width != kPageWidth || shot->height != kPageHeight) {
-      *problem = "the window is " + std::to_string(shot->width) + " x " +
-                 std::to_string(shot->height) + ", not the page's 640 x 350";
+    if (!shot->notice.empty()) {
+      *problem = "pixels of none of the 16 colours from (" + std::to_string(shot->notice.x0) +
+                 ", " + std::to_string(shot->notice.y0) + ") to (" +
+                 std::to_string(shot->notice.x1) + ", " + std::to_string(shot->notice.y1) + ")";
       return std::nullopt;
     }
-    Page page;
-    for (int y = 0; y < kPageHeight; ++y) {
-      for (int x = 0; x < kPageWidth; ++x) {
-        const std::uint32_t rgb =
-            shot->pixels[static_cast<std::size_t>(y) * kPageWidth + static_cast<std::size_t>(x)];
-        int colour = 0;
-        while (colour < 16 && rgbOf(colour) != rgb) ++colour;
-        if (colour == 16) {
-          char text[64];
-          std::snprintf(text, sizeof text, "pixel (%d, %d) is #%06x, none of the 16 colours", x, y,
-                        static_cast<unsigned>(rgb));
-          *problem = text;
-          return std::nullopt;
-        }
-        page.row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(colour);
-      }
-    }
-    return page;
+    return shot->page;
   }
 
   // A screenshot of a window that may show a notice over the page: the page where the notice
@@ -470,13 +454,13 @@ class WindowEndToEnd : public ::testing::Test {
     return out;
   }
 
-  // Takes screenshots that may show a notice until one is wanted; that one, or the last one
-  // taken (in *last).
-  bool awaitShot(unsigned long window, const std::function<bool(const Shot&)>& wanted, Shot* last,
-                 std::string* problem, std::chrono::milliseconds limit = kShowLimit) {
+  // Takes pictures by `take` until one is wanted; that one, or the last one taken (in *last).
+  template <typename Picture, typename Take>
+  static bool awaitPicture(Take take, const std::function<bool(const Picture&)>& wanted,
+                           Picture* last, std::string* problem, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     do {
-      if (auto shot = screenshotWithNotice(window, problem)) {
+      if (auto shot = take()) {
         *last = *shot;
         problem->clear();
         if (wanted(*shot)) return true;
@@ -486,19 +470,18 @@ class WindowEndToEnd : public ::testing::Test {
     return false;
   }
 
-  // Takes screenshots until one is wanted; that one, or the last one taken (in *last).
+  // Screenshots that may show a notice, until one is wanted.
+  bool awaitShot(unsigned long window, const std::function<bool(const Shot&)>& wanted, Shot* last,
+                 std::string* problem, std::chrono::milliseconds limit = kShowLimit) {
+    return awaitPicture<Shot>([&] { return screenshotWithNotice(window, problem); }, wanted, last,
+                              problem, limit);
+  }
+
+  // Screenshots of the page alone, until one is wanted.
   bool awaitShown(unsigned long window, const std::function<bool(const Page&)>& wanted, Page* last,
                   std::string* problem, std::chrono::milliseconds limit = kShowLimit) {
-    const auto deadline = Clock::now() + limit;
-    do {
-      if (auto shot = screenshot(window, problem)) {
-        *last = *shot;
-        problem->clear();
-        if (wanted(*shot)) return true;
-      }
-      std::this_thread::sleep_for(kPollInterval);
-    } while (Clock::now() < deadline);
-    return false;
+    return awaitPicture<Page>([&] { return screenshot(window, problem); }, wanted, last, problem,
+                              limit);
   }
 
   // Steps of the main cycle recorded in a trace file (the rows after the header).
@@ -1599,7 +1582,9 @@ TEST(WindowOnADesktop, StartsAtTheLargestScaleThatFitsWhollyOnTheScreen) {
            (number = slurp(dir + "/xvfb.out")).find('\n') == std::string::npos)
       std::this_thread::sleep_for(kPollInterval);
     ASSERT_NE(number.find('\n'), std::string::npos) << slurp(dir + "/xvfb.err");
-    auto variables = environmentWithDisplay(":" + number.substr(0, number.find('\n')));
+    std::string display = ":";
+    display.append(number, 0, number.find('\n'));
+    auto variables = environmentWithDisplay(display);
     std::vector<char*> env;
     for (auto& v : variables) env.push_back(v.data());
     env.push_back(nullptr);

@@ -20,7 +20,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
-import { browserPath, check, colourNumbers, differences, failed, nativeCapture, native, open, pageOf, serve, settle, site,
+import { browserPath, catchDownloads, check, colourNumbers, differences, failed, nativeCapture, native, open, pageOf, serve, settle, site,
   typeScript, withoutWaits, work } from './support.mjs';
 import { run as access } from './access_test.mjs';
 import { run as data } from './data_test.mjs';
@@ -519,14 +519,6 @@ async function main() {
 
     // Ctrl+F5 saves the page on view as a picture; the key does not reach the program.
     {
-      const catchDownloads = () => {
-        window.torvelDownloads = [];
-        const click = HTMLAnchorElement.prototype.click;
-        HTMLAnchorElement.prototype.click = function () {
-          if (this.download) window.torvelDownloads.push({ name: this.download, href: this.href });
-          else click.call(this);
-        };
-      };
       const { page } = await open(browser, base, '', undefined, catchDownloads);
       await typeScript(page, '{enter}{wait 20}1');
       await settle(page);

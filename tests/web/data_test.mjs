@@ -14,17 +14,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { check, native, open, site, typeScript } from './support.mjs';
+import { catchDownloads, check, native, open, site, typeScript } from './support.mjs';
 
-// Catches the page's downloads (an <a download> clicked) instead of saving them.
-const catchDownloads = () => {
-  window.torvelDownloads = [];
-  const click = HTMLAnchorElement.prototype.click;
-  HTMLAnchorElement.prototype.click = function () {
-    if (this.download) window.torvelDownloads.push({ name: this.download, href: this.href });
-    else click.call(this);
-  };
-};
 async function downloaded(page, button) {
   const before = await page.evaluate(() => window.torvelDownloads.length);
   await page.click(button);

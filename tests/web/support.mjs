@@ -149,3 +149,14 @@ export async function typeScript(page, keys) {
 }
 
 export const withoutWaits = (keys) => keys.replace(/\{wait \d+\}/g, '');
+
+// Run in the page before its scripts: the page's downloads (an <a download> clicked) are caught
+// in window.torvelDownloads instead of saved.
+export const catchDownloads = () => {
+  window.torvelDownloads = [];
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) window.torvelDownloads.push({ name: this.download, href: this.href });
+    else click.call(this);
+  };
+};

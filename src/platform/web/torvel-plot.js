@@ -93,17 +93,21 @@
     g.fillStyle = TEXT;
     g.lineWidth = 1;
     g.strokeRect(left + 0.5, top + 0.5, right - left, mainBottom - top);
+    // A vertical axis's ticks and their numbers, left of the plot.
+    const leftAxis = (marks, toY) => {
+      g.textAlign = 'right';
+      g.textBaseline = 'middle';
+      for (const v of marks.values) {
+        const py = Math.round(toY(v)) + 0.5;
+        g.beginPath();
+        g.moveTo(left - 4, py);
+        g.lineTo(left, py);
+        g.stroke();
+        g.fillText(marks.text(v), left - 6, py);
+      }
+    };
     const yt = ticks(lo, hi, Math.max(2, Math.floor((mainBottom - curveTop) / 40)));
-    g.textAlign = 'right';
-    g.textBaseline = 'middle';
-    for (const v of yt.values) {
-      const py = Math.round(y(v)) + 0.5;
-      g.beginPath();
-      g.moveTo(left - 4, py);
-      g.lineTo(left, py);
-      g.stroke();
-      g.fillText(yt.text(v), left - 6, py);
-    }
+    leftAxis(yt, y);
     const xt = [-0.25, 0, 0.25, 0.5, 0.75];
     const panelBottom = points ? bottom : mainBottom;
     g.textAlign = 'center';
@@ -202,16 +206,7 @@
       g.strokeRect(left + 0.5, split + 0.5, right - left, bottom - split);
       const rt = ticks(rlo, rhi, Math.max(2, Math.floor((bottom - split) / 30)));
       g.fillStyle = TEXT;
-      g.textAlign = 'right';
-      g.textBaseline = 'middle';
-      for (const v of rt.values) {
-        const py = Math.round(ry(v)) + 0.5;
-        g.beginPath();
-        g.moveTo(left - 4, py);
-        g.lineTo(left, py);
-        g.stroke();
-        g.fillText(rt.text(v), left - 6, py);
-      }
+      leftAxis(rt, ry);
       g.save();
       g.translate(12, (split + bottom) / 2);
       g.rotate(-Math.PI / 2);

@@ -87,6 +87,27 @@ class SdlWindow : public ::testing::Test {
     return platform;
   }
 
+  // The window system's first events (shown, exposed, sized) ask for whole redraws; they may
+  // come late on a slow run, so a test of what is redrawn takes them first.
+  static void takeFirstEvents(WindowPlatform& w) {
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(w.pollKey(), std::nullopt);
+      SDL_Delay(10);
+    }
+  }
+
+  // A window that shows the notices of these keys' outcomes, open on the pages, its first
+  // events taken; none when it could not be made.
+  std::unique_ptr<WindowPlatform> openWithNotices(WindowOptions o, HotkeyHandler& handler) {
+    o.hotkeys = &handler;
+    o.font = &screen::glyph;
+    auto w = make(o);
+    if (w == nullptr) return w;
+    w->open(pages_);
+    takeFirstEvents(*w);
+    return w;
+  }
+
   static WindowOptions pixelForPixel() {
     WindowOptions o;
     o.scale = 1;
@@ -374,12 +395,7 @@ TEST_F(SdlWindow, RedrawsOnlyTheChangedAreasAndShowsWhatAWholeRedrawShows) {
   auto w = make(o);
   ASSERT_NE(w, nullptr);
   w->open(pages_);
-  // The window system's first events (shown, exposed, sized) ask for whole redraws; they may
-  // come late on a slow run, so they are taken first.
-  for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(w->pollKey(), std::nullopt);
-    SDL_Delay(10);
-  }
+  takeFirstEvents(*w);
   Frame frame = w->captureFrame();
   ASSERT_EQ(frame.size, (Size{1280, 960}));
   // The picture as a whole redraw of the page makes it, in the frame's pixel format.
@@ -510,21 +526,12 @@ TEST_F(SdlWindow, TellsWhatAPictureKeySavedOverThePictureUntilItFades) {
       {"pixel for pixel", pixelForPixel()}, {"4:3", fourThree}, {"full screen", full}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowOptions o = c.options;
-    o.hotkeys = &handler;
-    o.font = &screen::glyph;
-    auto w = make(o);
+    auto w = openWithNotices(c.options, handler);
     ASSERT_NE(w, nullptr);
-    w->open(pages_);
-    // The window system's first events (shown, exposed, sized) are taken first.
-    for (int i = 0; i < 20; ++i) {
-      EXPECT_EQ(w->pollKey(), std::nullopt);
-      SDL_Delay(10);
-    }
     const Size size = w->captureFrame().size;
     ASSERT_GT(size.w, 0);
     // The frame as the page and the notice make it, in the frame's pixel format.
-    const PageScaler scaler(size, o.aspect);
+    const PageScaler scaler(size, c.options.aspect);
     Palette32 palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
       palette[i] = argb(static_cast<std::uint8_t>(i));
@@ -591,16 +598,8 @@ TEST_F(SdlWindow, TellsWhatAPictureKeySavedOverThePictureUntilItFades) {
 TEST_F(SdlWindow, ShowsPausedWhileThePauseHolds) {
   RecordingHotkeys handler;
   handler.outcome = {HotkeyOutcome::What::recordingStarted, "", ""};
-  WindowOptions o = pixelForPixel();
-  o.hotkeys = &handler;
-  o.font = &screen::glyph;
-  auto w = make(o);
+  auto w = openWithNotices(pixelForPixel(), handler);
   ASSERT_NE(w, nullptr);
-  w->open(pages_);
-  for (int i = 0; i < 20; ++i) {  // the window system's first events ask for whole redraws
-    EXPECT_EQ(w->pollKey(), std::nullopt);
-    SDL_Delay(10);
-  }
   expectShows(w->captureFrame(), pages_.page[0]);
   // What the window sent as the pause began, read while the program is held (the window
   // sleeps then, and draws nothing until the next key).
