@@ -371,12 +371,10 @@ std::variant<FitCommandOptions, std::string> fitOptions(const ObservingTexts& te
     fit.set.emplace_back(text.substr(0, equals), *value);
   }
   fit.fix = texts.fix;
-  if (texts.loss == "huber") {
-    fit.loss = observe::Loss::huber;
-  } else if (texts.loss == "cauchy") {
-    fit.loss = observe::Loss::cauchy;
-  } else if (!texts.loss.empty()) {
-    return "--loss takes huber or cauchy, got " + platform::quoted(texts.loss);
+  if (!texts.loss.empty()) {
+    const auto loss = observe::lossNamed(texts.loss);
+    if (!loss) return "--loss takes huber or cauchy, got " + platform::quoted(texts.loss);
+    fit.loss = *loss;
   }
   if (!texts.output.empty()) {
     auto target = platform::checkOutput(texts.output);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,5 +116,11 @@ std::string fitCsv(const FitResult& result);
 
 // The command line that opens the fitted system in the program's window.
 std::string fitCommandLine(const FitResult& result);
+
+// The names of the losses and of how well a value is fixed, as the report and JSON write them;
+// the loss of a name (huber or cauchy: the plain squares need none), nothing for another name.
+const char* lossName(Loss loss);
+const char* constraintName(Constraint constraint);
+std::optional<Loss> lossNamed(std::string_view name);
 
 }  // namespace torvel::observe

@@ -14,30 +14,6 @@
 namespace torvel::observe {
 namespace {
 
-const char* lossName(Loss loss) {
-  switch (loss) {
-    case Loss::huber:
-      return "huber";
-    case Loss::cauchy:
-      return "cauchy";
-    default:
-      return "squares";
-  }
-}
-
-const char* constraintName(Constraint c) {
-  switch (c) {
-    case Constraint::poor:
-      return "poor";
-    case Constraint::none:
-      return "none";
-    case Constraint::held:
-      return "held";
-    default:
-      return "determined";
-  }
-}
-
 std::string padded(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
@@ -114,6 +90,36 @@ std::string jsonValues(const std::vector<FittedValue>& values) {
 }
 
 }  // namespace
+
+const char* lossName(Loss loss) {
+  switch (loss) {
+    case Loss::huber:
+      return "huber";
+    case Loss::cauchy:
+      return "cauchy";
+    default:
+      return "squares";
+  }
+}
+
+const char* constraintName(Constraint c) {
+  switch (c) {
+    case Constraint::poor:
+      return "poor";
+    case Constraint::none:
+      return "none";
+    case Constraint::held:
+      return "held";
+    default:
+      return "determined";
+  }
+}
+
+std::optional<Loss> lossNamed(std::string_view name) {
+  if (name == "huber") return Loss::huber;
+  if (name == "cauchy") return Loss::cauchy;
+  return std::nullopt;
+}
 
 std::string fitCommandLine(const FitResult& result) {
   std::vector<const FittedValue*> values;

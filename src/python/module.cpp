@@ -313,32 +313,6 @@ std::string pythonName(std::string name) {
   return name;
 }
 
-std::string constraintName(observe::Constraint c) {
-  switch (c) {
-    case observe::Constraint::determined:
-      return "determined";
-    case observe::Constraint::poor:
-      return "poor";
-    case observe::Constraint::none:
-      return "none";
-    case observe::Constraint::held:
-      break;
-  }
-  return "held";
-}
-
-std::string lossName(observe::Loss loss) {
-  switch (loss) {
-    case observe::Loss::huber:
-      return "huber";
-    case observe::Loss::cauchy:
-      return "cauchy";
-    case observe::Loss::squares:
-      break;
-  }
-  return "squares";
-}
-
 template <typename F>
 py::dict valuesDict(const std::vector<observe::FittedValue>& values, F f) {
   py::dict out;
@@ -385,15 +359,12 @@ std::shared_ptr<Fit> fit(const py::object& time, const py::object& flux, const p
   options.fix = namesOf(fix);
   if (!exposure.is_none()) options.exposure = numberOf(exposure, "exposure");
   if (!loss.is_none()) {
-    const std::string name = py::str(loss).cast<std::string>();
-    if (name == "huber") {
-      options.loss = observe::Loss::huber;
-    } else if (name == "cauchy") {
-      options.loss = observe::Loss::cauchy;
-    } else {
+    const auto named = observe::lossNamed(py::str(loss).cast<std::string>());
+    if (!named) {
       throw py::value_error("loss takes huber or cauchy, got " +
                             py::repr(loss).cast<std::string>());
     }
+    options.loss = *named;
   }
   for (const auto& [key, value] : params) {
     options.set.emplace_back(optionName(key.cast<std::string>()),
@@ -515,7 +486,7 @@ PYBIND11_MODULE(torvel, m) {
           "constraints",
           [](const Fit& f) {
             return valuesDict(f.result.parameters, [](const observe::FittedValue& v) {
-              return py::make_tuple(constraintName(v.constraint), v.why);
+              return py::make_tuple(observe::constraintName(v.constraint), v.why);
             });
           },
           docs::kConstraints)
@@ -568,7 +539,7 @@ PYBIND11_MODULE(torvel, m) {
           "exchanged", [](const Fit& f) { return f.result.exchanged; },
           "True when the fit found star 2 the larger and exchanged the stars")
       .def_property_readonly(
-          "loss", [](const Fit& f) { return lossName(f.result.loss); },
+          "loss", [](const Fit& f) { return observe::lossName(f.result.loss); },
           "the loss: squares, huber or cauchy")
       .def_property_readonly(
           "exposure_samples", [](const Fit& f) { return f.result.exposureSamples; },
