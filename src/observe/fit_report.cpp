@@ -132,10 +132,12 @@ std::string fitCommandLine(const FitResult& result) {
   // larger, so a radius2 below the middle of the starting radii goes first (it stays below
   // the starting radius1, and radius1 then stays above it); a larger one goes after radius1,
   // which is larger still and so above the starting radius2.
-  SystemParameters start;
-  loadDefaults(start);
-  const double middle = (static_cast<double>(start.radius1) + static_cast<double>(start.radius2)) /
-                        2 / static_cast<double>(start.semimajorAxis);
+  static const double middle = [] {
+    SystemParameters start;
+    loadDefaults(start);
+    return (static_cast<double>(start.radius1) + static_cast<double>(start.radius2)) / 2 /
+           static_cast<double>(start.semimajorAxis);
+  }();
   const auto named = [&](const char* name) {
     return std::find_if(values.begin(), values.end(),
                         [&](const FittedValue* v) { return v->name == name; });

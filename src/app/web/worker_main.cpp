@@ -27,6 +27,7 @@
 #include "observe/numbers.h"
 #include "observe/reader.h"
 #include "observe/simulate.h"
+#include "output/buffered_output.h"
 #include "output/quoted.h"
 
 namespace {
@@ -116,8 +117,12 @@ int runFold(const std::vector<std::string>& args) {
     }
     out += '\n';
   }
-  if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return usageError("cannot write the folded points");
+  try {
+    torvel::platform::CommandOutput written(stdout);
+    written.add(out);
+    written.finish();
+  } catch (const torvel::platform::OutputRefused& refused) {
+    return torvel::platform::outputRefused(refused.error, "the folded points", stderr);
   }
   return 0;
 }
